@@ -1,0 +1,113 @@
+#include "engine/core/Log.h"
+
+#include <chrono>
+#include <ctime>
+
+namespace kestrel {
+namespace {
+
+struct LogState {
+    std::mutex mutex;
+    std::set<std::string, std::less<>> channels;
+    LogLevel minimum = LogLevel::Info;
+    bool toStderr = true;
+    FILE* file = nullptr;
+    bool capturing = false;
+    std::string captured;
+};
+
+LogState& State()
+{
+    static LogState state;
+    return state;
+}
+
+const char* LevelName(LogLevel level)
+{
+    switch (level) {
+    case LogLevel::Debug: return "debug";
+    case LogLevel::Info: return "info";
+    case LogLevel::Warning: return "warning";
+    case LogLevel::Error: return "error";
+    }
+    return "?";
+}
+
+}  // namespace
+
+void Log::Write(LogLevel level, std::string_view message)
+{
+    LogState& s = State();
+    std::lock_guard lock(s.mutex);
+    if (s.capturing) {
+        s.captured.append(message);
+        s.captured.push_back('\n');
+    }
+    if (s.toStderr && level >= s.minimum)
+        std::fprintf(stderr, "[%s] %.*s\n", LevelName(level), int(message.size()), message.data());
+    if (s.file) {
+        std::time_t now = std::time(nullptr);
+        char stamp[32];
+        std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%SZ", std::gmtime(&now));
+        std::fprintf(s.file, "%s [%s] %.*s\n", stamp, LevelName(level), int(message.size()), message.data());
+        std::fflush(s.file);
+    }
+}
+
+void Log::Debug(std::string_view channel, std::string_view message)
+{
+    {
+        LogState& s = State();
+        std::lock_guard lock(s.mutex);
+        if (!s.channels.contains(channel))
+            return;
+    }
+    Write(LogLevel::Debug, message);
+}
+
+void Log::EnableChannel(const std::string& channel)
+{
+    std::lock_guard lock(State().mutex);
+    State().channels.insert(channel);
+}
+
+void Log::SetMinimumLevel(LogLevel level)
+{
+    std::lock_guard lock(State().mutex);
+    State().minimum = level;
+}
+
+void Log::SetStderrEnabled(bool enabled)
+{
+    std::lock_guard lock(State().mutex);
+    State().toStderr = enabled;
+}
+
+void Log::SetFile(const std::filesystem::path& path)
+{
+    LogState& s = State();
+    std::lock_guard lock(s.mutex);
+    if (s.file) {
+        std::fclose(s.file);
+        s.file = nullptr;
+    }
+    if (!path.empty())
+        s.file = std::fopen(path.c_str(), "a");
+}
+
+void Log::StartCapture()
+{
+    std::lock_guard lock(State().mutex);
+    State().capturing = true;
+    State().captured.clear();
+}
+
+std::string Log::TakeCaptured()
+{
+    std::lock_guard lock(State().mutex);
+    std::string out;
+    out.swap(State().captured);
+    return out;
+}
+
+}  // namespace kestrel

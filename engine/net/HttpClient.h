@@ -1,0 +1,32 @@
+#pragma once
+// HTTP client interface: GET and URL-encoded form posts. Requests run on worker threads; the
+// completion is posted to the main-thread queue, so callbacks run on the main thread. TLS
+// certificates are always verified.
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace kestrel {
+
+struct HttpResponse {
+    bool success = false;      // transfer finished and the status was 2xx
+    long status = 0;           // HTTP status, 0 when no answer came
+    std::string body;          // answer text
+    std::string error;         // reason when !success ("couldn't connect", "HTTP 404", ...)
+};
+
+using FormFields = std::vector<std::pair<std::string, std::string>>;
+using HttpCallback = std::function<void(const HttpResponse&)>;
+
+class HttpClient {
+public:
+    virtual ~HttpClient() = default;
+    virtual void Get(const std::string& url, HttpCallback done) = 0;
+    virtual void PostForm(const std::string& url, const FormFields& fields, HttpCallback done) = 0;
+    // Blocking GET on the calling thread (for workers that already run off the main thread).
+    virtual HttpResponse GetBlocking(const std::string& url) = 0;
+    virtual HttpResponse PostFormBlocking(const std::string& url, const FormFields& fields) = 0;
+};
+
+}  // namespace kestrel
