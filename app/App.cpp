@@ -1,0 +1,137 @@
+#include "app/App.h"
+
+#include <chrono>
+#include <csignal>
+#include <iostream>
+
+#include "app/AutomationScript.h"
+#include "engine/core/Log.h"
+#include "engine/net/curl/CurlHttpClient.h"
+#include "engine/platform/Platform.h"
+#include "engine/prefs/sqlite/SqlitePrefsStore.h"
+#include "engine/ui/EventSystem.h"
+#include "game/scenes/GameScenes.h"
+#include "sdk/remote_config/RemoteConfigService.h"
+
+namespace kestrel::app {
+namespace {
+
+volatile std::sig_atomic_t stopRequested = 0;
+void OnStopSignal(int) { stopRequested = 1; }
+
+constexpr auto COMPLETION_WAIT = std::chrono::seconds(30);   // bound on waiting for a worker's completion
+
+}  // namespace
+
+App::App(CommandLine options) : options(std::move(options)) {}
+
+App::~App()
+{
+    // The engine goes before the services it reaches.
+    eng.reset();
+    remoteConfig.reset();
+    http.reset();
+}
+
+std::optional<std::string> App::SetUp()
+{
+    std::filesystem::path dataDir =
+        options.dataDir.empty() ? Platform::DefaultDataFolder() : std::filesystem::path(options.dataDir);
+    std::error_code ec;
+    std::filesystem::create_directories(dataDir, ec);
+    if (ec)
+        return "cannot create the data folder " + dataDir.string() + ": " + ec.message();
+    Platform::SetDataFolder(dataDir);
+    Log::SetFile(dataDir / "kestrel.log");
+
+    auto catalogue = Platform::FindAsset("gamedata.json");
+    if (!catalogue)
+        return "the unit catalogue assets/gamedata.json was not found beside the binary or in the install location";
+    TovikKestrel::GameDataLoadResult loaded = TovikKestrel::LoadGameDataFile(*catalogue);
+    if (!loaded.data)
+        return "the unit catalogue is not valid: " + loaded.error;
+    gameData = std::make_unique<TovikKestrel::GameDataAsset>(std::move(*loaded.data));
+
+    EngineOptions engineOptions;
+    engineOptions.clock = options.headless ? ClockMode::Virtual : ClockMode::Real;
+    if (options.seed) {
+        engineOptions.seed = *options.seed;
+    } else {
+        engineOptions.seed = uint32_t(std::chrono::steady_clock::now().time_since_epoch().count());
+        Log::Info("Random seed " + std::to_string(engineOptions.seed) + " (from the clock)");
+    }
+    engineOptions.prefs = SqlitePrefsStore::Open(dataDir);
+    eng = std::make_unique<Engine>(std::move(engineOptions));
+    Engine::Scope scope(*eng);
+
+    http = std::make_unique<CurlHttpClient>(eng->mainThread());
+    std::string source = options.remoteConfig;
+    if (source.empty()) {
+        auto bundled = Platform::FindAsset("remote-config.json");
+        if (!bundled)
+            return "the bundled remote configuration assets/remote-config.json was not found";
+        source = bundled->string();
+    }
+    remoteConfig = std::make_unique<sdk::RemoteConfigService>(eng->mainThread(), *http, dataDir, source);
+    Engine* enginePtr = eng.get();
+    remoteConfig->SetClock([enginePtr] { return enginePtr->clock().NowMs(); });
+
+    eng->SetService<TovikKestrel::GameDataAsset>(gameData.get());
+    eng->SetService<sdk::RemoteConfigService>(remoteConfig.get());
+    eng->SetService<HttpClient>(http.get());
+    eng->AddSystem<EventSystem>(*eng);
+    TovikKestrel::GameScenes::RegisterAll(*eng);
+    eng->scenes().LoadScene(TovikKestrel::GameScenes::SPLASH_SCENE);
+    return std::nullopt;
+}
+
+void App::StepFrame()
+{
+    if (!eng->mainThread().WaitIdle(COMPLETION_WAIT))
+        Log::Warning("App: work on other threads still in flight after 30 s; stepping on");
+    eng->Step(FrameSeconds());
+}
+
+void App::Shutdown()
+{
+    if (!eng)
+        return;
+    Engine::Scope scope(*eng);
+    eng->prefs().Save();
+    eng->mainThread().WaitIdle(COMPLETION_WAIT);
+    eng->mainThread().Drain();
+}
+
+int App::Run()
+{
+    if (options.help) {
+        std::cout << CommandLine::Usage();
+        return 0;
+    }
+    if (options.version) {
+        std::cout << "kestrel " << Platform::AppVersion() << "\n";
+        return 0;
+    }
+    if (!options.headless) {
+        std::cerr << "kestrel: this build has no window yet; run it with --headless (see --help)\n";
+        return 2;
+    }
+    if (auto error = SetUp()) {
+        std::cerr << "kestrel: " << *error << "\n";
+        return 1;
+    }
+    std::signal(SIGINT, OnStopSignal);
+    std::signal(SIGTERM, OnStopSignal);
+    int status = 0;
+    if (!options.script.empty()) {
+        AutomationScript script(*this);
+        status = script.RunFile(options.script);
+    } else {
+        while (!stopRequested)
+            StepFrame();
+    }
+    Shutdown();
+    return status;
+}
+
+}  // namespace kestrel::app

@@ -1,0 +1,301 @@
+#include "app/AutomationScript.h"
+
+#include <clocale>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "app/App.h"
+#include "app/StateDump.h"
+#include "engine/ui/EventSystem.h"
+#include "game/match/GameManager.h"
+
+namespace kestrel::app {
+namespace {
+
+std::string Trim(const std::string& s)
+{
+    size_t b = s.find_first_not_of(" \t\r");
+    if (b == std::string::npos)
+        return "";
+    size_t e = s.find_last_not_of(" \t\r");
+    return s.substr(b, e - b + 1);
+}
+
+bool ParseDouble(const std::string& text, double& out)
+{
+    // A point is the decimal separator here, whatever the locale.
+    std::istringstream in(text);
+    in.imbue(std::locale::classic());
+    in >> out;
+    return !in.fail() && in.eof();
+}
+
+bool ParseInt(const std::string& text, long long& out)
+{
+    std::istringstream in(text);
+    in.imbue(std::locale::classic());
+    in >> out;
+    return !in.fail() && in.eof();
+}
+
+}  // namespace
+
+int AutomationScript::RunFile(const std::string& path)
+{
+    if (path == "-")
+        return Run(std::cin);
+    std::ifstream in(path);
+    if (!in) {
+        std::cerr << "kestrel: cannot open the script " << path << "\n";
+        return 3;
+    }
+    return Run(in);
+}
+
+int AutomationScript::Run(std::istream& in)
+{
+    std::string raw;
+    int number = 0;
+    while (!quitRequested && std::getline(in, raw)) {
+        ++number;
+        std::string line = Trim(raw);
+        if (line.empty() || line[0] == '#')
+            continue;
+        std::string error = Execute(line);
+        if (!error.empty()) {
+            std::cerr << "kestrel: script line " << number << " failed: " << line << "\n  " << error << "\n";
+            return 3;
+        }
+    }
+    return 0;
+}
+
+std::string AutomationScript::Execute(const std::string& line)
+{
+    std::istringstream words(line);
+    std::string command;
+    words >> command;
+    std::string rest;
+    std::getline(words, rest);
+    rest = Trim(rest);
+    std::istringstream args(rest);
+
+    if (command == "frames") {
+        long long n = 0;
+        if (!ParseInt(rest, n) || n < 0)
+            return "frames needs a count of frames";
+        return RunFrames(int(n));
+    }
+    if (command == "wait") {
+        double s = 0;
+        if (!ParseDouble(rest, s) || s < 0)
+            return "wait needs a number of seconds";
+        return Wait(s);
+    }
+    if (command == "until") {
+        std::string what, name, timeoutText;
+        args >> what >> name >> timeoutText;
+        double timeout = 60;
+        if (!timeoutText.empty() && !ParseDouble(timeoutText, timeout))
+            return "the time-out must be a number of seconds";
+        if (what == "state" && !name.empty())
+            return UntilState(name, timeout);
+        if (what == "scene" && !name.empty())
+            return UntilScene(name, timeout);
+        return "until needs 'state NAME[,NAME...]' or 'scene NAME'";
+    }
+    if (command == "press") {
+        if (rest.empty())
+            return "press needs a button name";
+        return Press(rest);
+    }
+    if (command == "pointer") {
+        std::string kind;
+        std::string xs, ys;
+        args >> kind >> xs >> ys;
+        double x = 0, y = 0;
+        if (!ParseDouble(xs, x) || !ParseDouble(ys, y))
+            return "pointer needs down|move|up X Y";
+        return Pointer(kind, float(x), float(y));
+    }
+    if (command == "pref")
+        return Pref(rest);
+    if (command == "dump") {
+        std::cout << StateDump(app.engine()).dump() << std::endl;
+        return "";
+    }
+    if (command == "quit") {
+        quitRequested = true;
+        return "";
+    }
+    if (command == "drag")
+        return "drag needs the board, which this build does not have yet";
+    return "unknown command '" + command + "'";
+}
+
+std::string AutomationScript::RunFrames(int count)
+{
+    for (int i = 0; i < count; ++i)
+        app.StepFrame();
+    return "";
+}
+
+std::string AutomationScript::Wait(double seconds)
+{
+    Engine& e = app.engine();
+    const double until = e.time().unscaledTime + seconds;
+    while (e.time().unscaledTime < until - 1e-7)
+        app.StepFrame();
+    return "";
+}
+
+std::string AutomationScript::UntilState(const std::string& names, double timeout)
+{
+    std::vector<std::string> wanted;
+    std::stringstream list(names);
+    for (std::string n; std::getline(list, n, ',');)
+        wanted.push_back(n);
+    for (const auto& n : wanted)
+        if (n != "StartWait" && n != "Playing" && n != "Win" && n != "Lose")
+            return "unknown state '" + n + "' (StartWait, Playing, Win, Lose)";
+    Engine& e = app.engine();
+    auto reached = [&] {
+        Engine::Scope scope(e);
+        auto* gm = e.Instance<TovikKestrel::GameManager>();
+        if (!gm)
+            return false;
+        std::string current = TovikKestrel::GameManager::StateName(gm->state);
+        for (const auto& n : wanted)
+            if (n == current)
+                return true;
+        return false;
+    };
+    const double deadline = e.time().unscaledTime + timeout;
+    while (!reached()) {
+        if (e.time().unscaledTime >= deadline)
+            return "the state " + names + " was not reached within " + std::to_string(timeout) + " s";
+        app.StepFrame();
+    }
+    return "";
+}
+
+std::string AutomationScript::UntilScene(const std::string& name, double timeout)
+{
+    Engine& e = app.engine();
+    const int loadsAtStart = e.scenes().LoadsCompleted();
+    const bool activeNow = e.scenes().ActiveSceneName() == name && !e.scenes().PendingLoad();
+    if (activeNow && e.time().frameCount > 0)
+        return "";
+    const double deadline = e.time().unscaledTime + timeout;
+    for (;;) {
+        if (e.time().unscaledTime >= deadline)
+            return "the scene " + name + " was not loaded within " + std::to_string(timeout) + " s";
+        app.StepFrame();
+        if (e.scenes().LoadsCompleted() > loadsAtStart && e.scenes().ActiveSceneName() == name)
+            return "";
+    }
+}
+
+std::string AutomationScript::Press(const std::string& name)
+{
+    Engine& e = app.engine();
+    Engine::Scope scope(e);
+    Button* target = nullptr;
+    e.ForEachObject([&](GameObject* o) {
+        if (target || !o->activeInHierarchy())
+            return;
+        if (auto* b = o->GetComponent<Button>(); b && (o->name == name || b->onClick.BoundName() == name))
+            target = b;
+    });
+    if (!target) {
+        std::cerr << "kestrel: warning: no active button named " << name << "\n";
+        return "";
+    }
+    auto* rect = target->gameObject()->GetComponent<UiRect>();
+    if (!rect) {
+        std::cerr << "kestrel: warning: the button " << name << " has no rectangle to press\n";
+        return "";
+    }
+    Vector2 centre = rect->ScreenRect().Center();
+    if (auto* events = e.System<EventSystem>()) {
+        Graphic* top = events->HitTest(centre);
+        GameObject* hitButton = nullptr;
+        for (Transform* t = top ? &top->transform() : nullptr; t; t = t->parent())
+            if (t->gameObject()->GetComponent<Button>()) {
+                hitButton = t->gameObject();
+                break;
+            }
+        if (hitButton != target->gameObject())
+            std::cerr << "kestrel: warning: the topmost element over " << name << " is "
+                      << (top ? top->gameObject()->name : std::string("nothing")) << ", not the button\n";
+    }
+    e.input().Queue(Input::EventKind::Down, centre);
+    app.StepFrame();
+    e.input().Queue(Input::EventKind::Up, centre);
+    app.StepFrame();
+    return "";
+}
+
+std::string AutomationScript::Pointer(const std::string& kind, float x, float y)
+{
+    Input::EventKind k;
+    if (kind == "down")
+        k = Input::EventKind::Down;
+    else if (kind == "move")
+        k = Input::EventKind::Move;
+    else if (kind == "up")
+        k = Input::EventKind::Up;
+    else
+        return "pointer needs down, move or up";
+    app.engine().input().Queue(k, {x, y});
+    app.StepFrame();
+    return "";
+}
+
+std::string AutomationScript::Pref(const std::string& rest)
+{
+    PrefsStore& store = app.engine().prefs();
+    std::istringstream args(rest);
+    std::string verb, key;
+    args >> verb >> key;
+    if (verb == "save") {
+        return store.Save() ? "" : "the store could not be saved";
+    }
+    if (key.empty())
+        return "pref needs a key";
+    if (verb == "delete") {
+        store.DeleteKey(key);
+        return "";
+    }
+    if (verb != "set")
+        return "pref needs set, delete or save";
+    std::string type;
+    args >> type;
+    // The value is the rest of the line exactly as written, after one blank.
+    std::string value;
+    std::getline(args, value);
+    if (!value.empty() && value[0] == ' ')
+        value.erase(0, 1);
+    if (type == "string") {
+        store.SetString(key, value);
+        return "";
+    }
+    if (type == "int") {
+        long long v = 0;
+        if (!ParseInt(Trim(value), v) || v < INT32_MIN || v > INT32_MAX)
+            return "not a 32-bit whole number: '" + value + "'";
+        store.SetInt(key, int32_t(v));
+        return "";
+    }
+    if (type == "float") {
+        double v = 0;
+        if (!ParseDouble(Trim(value), v))
+            return "not a number (use a point as the decimal separator): '" + value + "'";
+        store.SetFloat(key, float(v));
+        return "";
+    }
+    return "pref set needs int, float or string";
+}
+
+}  // namespace kestrel::app

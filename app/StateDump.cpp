@@ -1,0 +1,87 @@
+#include "app/StateDump.h"
+
+#include "engine/ui/Ui.h"
+#include "game/board/Board.h"
+#include "game/board/Player.h"
+#include "game/match/GameManager.h"
+
+namespace kestrel::app {
+namespace {
+
+using TovikKestrel::GameManager;
+using TovikKestrel::Player;
+
+nlohmann::json Positions(const std::vector<TovikKestrel::PlayerPos>& list)
+{
+    nlohmann::json out = nlohmann::json::array();
+    for (const auto& p : list)
+        out.push_back({{"playerId", p.playerId}, {"row", p.row}, {"col", p.col}});
+    return out;
+}
+
+nlohmann::json Units(const std::vector<Ref<Player>>& roster)
+{
+    nlohmann::json out = nlohmann::json::array();
+    for (const auto& ref : roster) {
+        Player* p = ref.Get();
+        if (!p)
+            continue;
+        Vector3 pos = p->transform().position();
+        out.push_back({{"id", p->playerId},
+                       {"cell", -1},
+                       {"type", p->type == Player::Type::SHOOTER ? "SHOOTER" : "ATTACKER"},
+                       {"level", p->level},
+                       {"health", p->health},
+                       {"currentHealth", p->currentHealth},
+                       {"attack", p->attack},
+                       {"state", p->state == Player::State::ALIVE ? "ALIVE" : "DEAD"},
+                       {"position", {pos.x, pos.y, pos.z}}});
+    }
+    return out;
+}
+
+}  // namespace
+
+nlohmann::json StateDump(Engine& engine)
+{
+    Engine::Scope scope(engine);
+    nlohmann::json d;
+    const Time& t = engine.time();
+    d["frame"] = t.frameCount;
+    d["realTime"] = t.unscaledTime;
+    d["gameTime"] = t.time;
+    d["timeScale"] = t.timeScale;
+    d["scene"] = engine.scenes().ActiveSceneName();
+
+    nlohmann::json prefs = nlohmann::json::object();
+    for (const auto& [key, value] : engine.prefs().Entries())
+        std::visit([&](const auto& v) { prefs[key] = v; }, value);
+    d["prefs"] = prefs;
+
+    GameManager* gm = engine.Instance<GameManager>();
+    d["state"] = gm ? nlohmann::json(GameManager::StateName(gm->state)) : nlohmann::json(nullptr);
+    d["playerReady"] = gm ? nlohmann::json(gm->playerReady) : nlohmann::json(nullptr);
+    d["enemyReady"] = gm ? nlohmann::json(gm->enemyReady) : nlohmann::json(nullptr);
+    d["positions"] = {{"friends", gm ? Positions(gm->PlayerPositions) : nlohmann::json::array()},
+                      {"enemies", gm ? Positions(gm->EnemyPositions) : nlohmann::json::array()}};
+    TovikKestrel::Board* board = gm ? gm->board.Get() : nullptr;
+    d["board"] = board ? nlohmann::json{{"cols", board->cols}, {"rows", board->rows}, {"capacity", board->Capacity()}}
+                       : nlohmann::json(nullptr);
+    d["friends"] = gm ? Units(gm->friends) : nlohmann::json::array();
+    d["enemies"] = gm ? Units(gm->enemies) : nlohmann::json::array();
+
+    nlohmann::json active = nlohmann::json::array();
+    nlohmann::json texts = nlohmann::json::object();
+    engine.ForEachObject([&](GameObject* o) {
+        if (!o->activeInHierarchy() || o->layer != UI_LAYER)
+            return;
+        active.push_back(o->name);
+        if (auto* text = o->GetComponent<Text>(); text && !texts.contains(o->name))
+            texts[o->name] = text->text;
+    });
+    d["active"] = active;
+    d["texts"] = texts;
+    return d;
+}
+
+}  // namespace kestrel::app

@@ -1,0 +1,42 @@
+#include "engine/core/Component.h"
+
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+
+namespace kestrel {
+
+Transform& Component::transform() const { return owner->transform(); }
+Engine& Component::engine() const { return owner->engine(); }
+const std::string& Component::name() const { return owner->name; }
+
+void Component::SetEnabled(bool value)
+{
+    if (value == isEnabled)
+        return;
+    isEnabled = value;
+    if (awoken && owner->activeInHierarchy()) {
+        if (value)
+            OnEnable();
+        else
+            OnDisable();
+    }
+}
+
+bool Component::isActiveAndEnabled() const { return isEnabled && owner && owner->activeInHierarchy(); }
+
+RoutineHandle Component::StartRoutine(Routine routine)
+{
+    if (!owner || !owner->activeInHierarchy())
+        return {};   // [obs] starting on an inactive object does nothing
+    return engine().routines().Start(this, std::move(routine));
+}
+
+void Component::StopRoutine(const RoutineHandle& handle)
+{
+    if (handle.Record() && handle.Record()->owner == this)
+        engine().routines().Kill(*handle.Record());
+}
+
+void Component::StopAllRoutines() { engine().routines().KillOwnedBy(this); }
+
+}  // namespace kestrel

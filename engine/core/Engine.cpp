@@ -1,0 +1,389 @@
+#include "engine/core/Engine.h"
+
+#include <algorithm>
+#include <cassert>
+#include <unordered_set>
+
+#include "engine/prefs/MemoryPrefsStore.h"
+
+namespace kestrel {
+namespace {
+thread_local Engine* currentEngine = nullptr;
+
+void CollectSubtree(GameObject* root, std::vector<GameObject*>& out)
+{
+    out.push_back(root);
+    for (Transform* child : root->transform().children())
+        CollectSubtree(child->gameObject(), out);
+}
+
+void VisitTree(GameObject* o, const std::function<void(GameObject*)>& visit)
+{
+    visit(o);
+    std::vector<Transform*> kids = o->transform().children();
+    for (Transform* child : kids)
+        VisitTree(child->gameObject(), visit);
+}
+}  // namespace
+
+Engine::Engine(EngineOptions options)
+    : rng(options.seed), wallClock(options.clock), store(std::move(options.prefs))
+{
+    if (!store)
+        store = std::make_unique<MemoryPrefsStore>();
+    previousCurrent = currentEngine;
+    currentEngine = this;
+}
+
+Engine::~Engine()
+{
+    Scope scope(*this);
+    instances.clear();
+    systems.clear();
+    for (Component* c : components)
+        if (c)
+            scheduler.KillOwnedBy(c);
+    scheduler.Reap();
+    components.clear();
+    // Children before parents, so no transform points at a freed parent.
+    while (!objects.empty())
+        objects.pop_back();
+    if (currentEngine == this)
+        currentEngine = previousCurrent;
+}
+
+Engine& Engine::Current()
+{
+    assert(currentEngine && "no engine is current on this thread");
+    return *currentEngine;
+}
+
+Engine* Engine::CurrentOrNull() { return currentEngine; }
+
+Engine::Scope::Scope(Engine& e) : previous(currentEngine) { currentEngine = &e; }
+Engine::Scope::~Scope() { currentEngine = previous; }
+
+GameObject* Engine::CreateGameObject(std::string name, GameObject* parent)
+{
+    objects.push_back(std::make_unique<GameObject>(*this, std::move(name)));
+    GameObject* o = objects.back().get();
+    if (parent)
+        o->transform().SetParent(&parent->transform(), false);
+    return o;
+}
+
+namespace {
+class TreeCloneMap : public CloneMap {
+public:
+    std::vector<std::pair<GameObject*, GameObject*>> objectPairs;
+    std::vector<std::pair<Component*, Component*>> componentPairs;
+    GameObject* MapObject(GameObject* original) const override
+    {
+        for (auto& [from, to] : objectPairs)
+            if (from == original)
+                return to;
+        return original;   // outside the copied hierarchy: the copy points at the same object
+    }
+    Component* MapComponent(Component* original) const override
+    {
+        for (auto& [from, to] : componentPairs)
+            if (from == original)
+                return to;
+        return original;
+    }
+};
+}  // namespace
+
+GameObject* Engine::Instantiate(GameObject* original, GameObject* parent)
+{
+    if (!original)
+        return nullptr;
+    TreeCloneMap map;
+    BeginDeferAwake();
+    std::function<GameObject*(GameObject*, GameObject*)> cloneTree = [&](GameObject* src, GameObject* under) {
+        GameObject* copy = CreateGameObject(src->name, under);
+        copy->layer = src->layer;
+        copy->isActive = src->isActive;
+        copy->transform().localPosition = src->transform().localPosition;
+        copy->transform().localRotation = src->transform().localRotation;
+        copy->transform().localScale = src->transform().localScale;
+        map.objectPairs.emplace_back(src, copy);
+        for (const auto& c : src->Components()) {
+            if (src->IsDoomed(c.get()))
+                continue;
+            Component* cc = copy->Attach(c->Clone());
+            map.componentPairs.emplace_back(c.get(), cc);
+        }
+        std::vector<Transform*> kids = src->transform().children();
+        for (Transform* child : kids)
+            cloneTree(child->gameObject(), copy);
+        return copy;
+    };
+    GameObject* root = cloneTree(original, parent);
+    for (auto& [from, to] : map.componentPairs)
+        to->RemapReferences(map);
+    EndDeferAwake();
+    return root;
+}
+
+void Engine::EndDeferAwake()
+{
+    if (--awakeDeferDepth > 0)
+        return;
+    std::vector<Ref<GameObject>> queued;
+    queued.swap(deferredAwake);
+    for (auto& ref : queued)
+        if (GameObject* o = ref.Get(); o && o->activeInHierarchy())
+            o->AwakePending();
+}
+
+void Engine::Destroy(GameObject* object, float delaySeconds)
+{
+    if (!object)
+        return;
+    if (delaySeconds > 0) {
+        delayedDestroys.emplace_back(Ref<GameObject>(object), clockTime.time + double(delaySeconds));
+        return;
+    }
+    if (object->destroyRequested)
+        return;
+    object->destroyRequested = true;
+    destroyQueue.push_back(Ref<GameObject>(object));
+}
+
+void Engine::Destroy(Component* component)
+{
+    if (!component || !component->owner)
+        return;
+    GameObject* o = component->owner;
+    if (o->IsDoomed(component))
+        return;
+    o->doomedComponents.push_back(component);
+    componentDestroyQueue.push_back(Ref<Component>(component));
+}
+
+void Engine::DestroyImmediate(GameObject* object)
+{
+    if (object)
+        DestroyNow({object});
+}
+
+void Engine::DontDestroyOnLoad(GameObject* object)
+{
+    if (!object)
+        return;
+    Transform* t = &object->transform();
+    while (t->parent())
+        t = t->parent();
+    t->gameObject()->survivesLoads = true;
+}
+
+void Engine::ForEachObject(const std::function<void(GameObject*)>& visit) const
+{
+    for (GameObject* root : RootObjects())
+        VisitTree(root, visit);
+}
+
+std::vector<GameObject*> Engine::RootObjects() const
+{
+    std::vector<GameObject*> roots;
+    for (const auto& o : objects)
+        if (!o->transform().parent())
+            roots.push_back(o.get());
+    return roots;
+}
+
+GameObject* Engine::Find(std::string_view name) const
+{
+    GameObject* found = nullptr;
+    ForEachObject([&](GameObject* o) {
+        if (!found && o->name == name && o->activeInHierarchy())
+            found = o;
+    });
+    return found;
+}
+
+GameObject* Engine::FindIncludingInactive(std::string_view name) const
+{
+    GameObject* found = nullptr;
+    ForEachObject([&](GameObject* o) {
+        if (!found && o->name == name)
+            found = o;
+    });
+    return found;
+}
+
+void Engine::RegisterComponent(Component* component)
+{
+    component->order = nextOrder++;
+    components.push_back(component);
+}
+
+void Engine::Step(double realDelta)
+{
+    Scope scope(*this);
+    if (sceneManager.pending)
+        SwitchScene();
+    clockTime.BeginFrame(realDelta);
+    if (wallClock.Mode() == ClockMode::Virtual)
+        wallClock.Advance(realDelta);
+    queue.Drain();
+    pointer.BeginFrame();
+    StartPass();
+    while (clockTime.NextFixedStep()) {
+        clockTime.inFixedStep = true;
+        Pass([](Component* c) { c->FixedUpdate(); });
+        for (auto& s : systems)
+            s->FixedStep();
+        clockTime.inFixedStep = false;
+    }
+    for (auto& s : systems)
+        s->DispatchInput();
+    Pass([](Component* c) { c->Update(); });
+    scheduler.Pump();           // routine pump A
+    ProcessDestroys();
+    scheduler.Reap();
+    for (auto& s : systems)
+        s->Animate();
+    Pass([](Component* c) { c->LateUpdate(); });
+    ProcessDestroys();          // pump B: what late hooks asked for
+    scheduler.Reap();
+    for (auto& s : systems)
+        s->Draw();
+}
+
+void Engine::StartPass()
+{
+    const size_t count = components.size();   // objects made from here on start next frame [ours]
+    for (size_t i = 0; i < count; ++i) {
+        Component* c = components[i];
+        if (c && c->awoken && !c->started && c->isEnabled && c->owner->activeInHierarchy()) {
+            c->started = true;
+            c->Start();
+        }
+    }
+}
+
+template <class Hook>
+void Engine::Pass(Hook hook)
+{
+    const size_t count = components.size();   // snapshot: components added during the pass wait
+    for (size_t i = 0; i < count; ++i) {
+        Component* c = components[i];
+        if (c && c->started && c->isEnabled && c->owner->activeInHierarchy())
+            hook(c);
+    }
+}
+
+void Engine::ProcessDestroys()
+{
+    if (!delayedDestroys.empty()) {
+        auto due = std::stable_partition(delayedDestroys.begin(), delayedDestroys.end(),
+                                         [&](const auto& d) { return d.first && clockTime.time < d.second; });
+        for (auto it = due; it != delayedDestroys.end(); ++it)
+            Destroy(it->first.Get());
+        delayedDestroys.erase(due, delayedDestroys.end());
+    }
+    while (!componentDestroyQueue.empty() || !destroyQueue.empty()) {
+        std::vector<Ref<Component>> doomedComponents;
+        doomedComponents.swap(componentDestroyQueue);
+        std::unordered_set<Component*> removed;
+        for (auto& ref : doomedComponents) {
+            Component* c = ref.Get();
+            if (!c || c->owner->destroyRequested)
+                continue;
+            scheduler.KillOwnedBy(c);
+            if (c->awoken)
+                c->OnDestroy();
+            removed.insert(c);
+        }
+        if (!removed.empty()) {
+            components.erase(std::remove_if(components.begin(), components.end(),
+                                            [&](Component* c) { return removed.contains(c); }),
+                             components.end());
+            for (Component* c : removed) {
+                GameObject* o = c->owner;
+                auto& list = o->components;
+                list.erase(std::remove_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == c; }),
+                           list.end());
+                auto& doomed = o->doomedComponents;
+                doomed.erase(std::remove(doomed.begin(), doomed.end(), c), doomed.end());
+            }
+        }
+        std::vector<GameObject*> roots;
+        std::vector<Ref<GameObject>> doomedObjects;
+        doomedObjects.swap(destroyQueue);
+        for (auto& ref : doomedObjects)
+            if (GameObject* o = ref.Get())
+                roots.push_back(o);
+        if (!roots.empty())
+            DestroyNow(roots);
+    }
+}
+
+void Engine::DestroyNow(std::vector<GameObject*> roots)
+{
+    // A root inside another doomed subtree goes with that subtree.
+    std::vector<GameObject*> all;
+    for (GameObject* r : roots) {
+        bool nested = false;
+        for (GameObject* other : roots)
+            if (other != r && r->transform().IsChildOf(&other->transform()))
+                nested = true;
+        if (!nested)
+            CollectSubtree(r, all);
+    }
+    for (GameObject* o : all) {
+        o->destroyRequested = true;
+        for (auto& c : o->components)
+            scheduler.KillOwnedBy(c.get());
+    }
+    for (GameObject* o : all)
+        for (size_t i = 0; i < o->components.size(); ++i)
+            if (o->components[i]->awoken)
+                o->components[i]->OnDestroy();
+    std::unordered_set<const Component*> deadComponents;
+    std::unordered_set<const GameObject*> deadObjects(all.begin(), all.end());
+    for (GameObject* o : all)
+        for (auto& c : o->components)
+            deadComponents.insert(c.get());
+    components.erase(std::remove_if(components.begin(), components.end(),
+                                     [&](Component* c) { return deadComponents.contains(c); }),
+                     components.end());
+    for (GameObject* o : all)
+        if (o->transform().parent() && !deadObjects.contains(o->transform().parent()->gameObject()))
+            o->transform().SetParent(nullptr, false);
+    // Free children before parents.
+    std::vector<std::unique_ptr<GameObject>> freed;
+    auto keep = std::stable_partition(objects.begin(), objects.end(),
+                                      [&](const auto& p) { return !deadObjects.contains(p.get()); });
+    std::move(keep, objects.end(), std::back_inserter(freed));
+    objects.erase(keep, objects.end());
+    for (GameObject* o : all)
+        o->transform().childList.clear();
+    while (!freed.empty())
+        freed.pop_back();
+}
+
+void Engine::SwitchScene()
+{
+    std::string name = *sceneManager.pending;
+    sceneManager.pending.reset();
+    std::vector<GameObject*> doomed;
+    for (GameObject* root : RootObjects())
+        if (!root->survivesLoads)
+            doomed.push_back(root);
+    DestroyNow(doomed);
+    destroyQueue.clear();
+    scheduler.Reap();
+    auto it = sceneManager.builders.find(name);
+    sceneManager.active = name;
+    if (it != sceneManager.builders.end()) {
+        BeginDeferAwake();
+        it->second(*this);
+        EndDeferAwake();
+    }
+    ++sceneManager.loadsCompleted;
+}
+
+}  // namespace kestrel

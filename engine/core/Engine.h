@@ -1,0 +1,177 @@
+#pragma once
+// One engine: objects, the frame loop, the clock, the random source, scenes, routines, the store and
+// the main-thread queue. Class-level instances of the game ("GameManager.Instance") live in the
+// engine's context, not in the process, so tests can build one engine after another.
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <vector>
+
+#include "engine/core/Clock.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/MainThreadQueue.h"
+#include "engine/core/Random.h"
+#include "engine/core/SceneManager.h"
+#include "engine/core/Time.h"
+#include "engine/input/Input.h"
+#include "engine/prefs/PrefsStore.h"
+#include "engine/routine/Routine.h"
+
+namespace kestrel {
+
+// A part of the engine with work at fixed points of the frame (physics, interface input, animation,
+// path agents, drawing). Systems run in the order they were added.
+class EngineSystem {
+public:
+    virtual ~EngineSystem() = default;
+    virtual void FixedStep() {}        // after the components' fixed hooks
+    virtual void DispatchInput() {}    // interface pointer events
+    virtual void Animate() {}          // animation controllers and path agents, by scaled time
+    virtual void Draw() {}
+};
+
+struct EngineOptions {
+    uint32_t seed = 1;
+    std::unique_ptr<PrefsStore> prefs;   // in-memory when empty
+    ClockMode clock = ClockMode::Virtual;
+};
+
+class Engine {
+public:
+    explicit Engine(EngineOptions options = {});
+    ~Engine();
+    Engine(const Engine&) = delete;
+
+    // The engine whose frame or set-up is running on this thread.
+    static Engine& Current();
+    static Engine* CurrentOrNull();
+    // Makes this engine current on this thread for the scope.
+    class Scope {
+    public:
+        explicit Scope(Engine& e);
+        ~Scope();
+    private:
+        Engine* previous;
+    };
+
+    // Objects.
+    GameObject* CreateGameObject(std::string name, GameObject* parent = nullptr);
+    // A copy of the object with its children and components; references inside the copied
+    // hierarchy point into the copy. Creation hooks run once the whole copy exists.
+    GameObject* Instantiate(GameObject* original, GameObject* parent = nullptr);
+    void Destroy(GameObject* object, float delaySeconds = 0);
+    void Destroy(Component* component);
+    void DestroyImmediate(GameObject* object);
+    void DontDestroyOnLoad(GameObject* object);
+    // The first active object of that name, in hierarchy order.
+    GameObject* Find(std::string_view name) const;
+    GameObject* FindIncludingInactive(std::string_view name) const;
+    // Every object in hierarchy order (roots in creation order, children depth first).
+    void ForEachObject(const std::function<void(GameObject*)>& visit) const;
+    std::vector<GameObject*> RootObjects() const;
+    template <class T>
+    T* FindObjectOfType(bool includeInactive = false) const
+    {
+        T* found = nullptr;
+        ForEachObject([&](GameObject* o) {
+            if (!found && !o->IsDestroyRequested() && (includeInactive || o->activeInHierarchy()))
+                found = o->GetComponent<T>();
+        });
+        return found;
+    }
+    int ObjectCount() const { return int(objects.size()); }
+
+    // The frame.
+    void Step(double realDelta);
+
+    // Context: class-level instances by type.
+    template <class T>
+    T* Instance() const
+    {
+        auto it = instances.find(std::type_index(typeid(T)));
+        return it == instances.end() ? nullptr : static_cast<T*>(it->second.Get());
+    }
+    template <class T>
+    void SetInstance(T* instance) { instances[std::type_index(typeid(T))] = Ref<Object>(instance); }
+
+    // Services owned elsewhere (the app) that game code reaches by type: remote configuration,
+    // the catalogue, the HTTP client. Not owned; the owner outlives the engine's use of them.
+    template <class T>
+    void SetService(T* service) { services[std::type_index(typeid(T))] = service; }
+    template <class T>
+    T* Service() const
+    {
+        auto it = services.find(std::type_index(typeid(T)));
+        return it == services.end() ? nullptr : static_cast<T*>(it->second);
+    }
+
+    template <class T, class... Args>
+    T& AddSystem(Args&&... args)
+    {
+        auto owned = std::make_unique<T>(std::forward<Args>(args)...);
+        T& ref = *owned;
+        systems.push_back(std::move(owned));
+        return ref;
+    }
+    template <class T>
+    T* System() const
+    {
+        for (const auto& s : systems)
+            if (auto* t = dynamic_cast<T*>(s.get()))
+                return t;
+        return nullptr;
+    }
+
+    Time& time() { return clockTime; }
+    const Time& time() const { return clockTime; }
+    Random& random() { return rng; }
+    Clock& clock() { return wallClock; }
+    SceneManager& scenes() { return sceneManager; }
+    RoutineScheduler& routines() { return scheduler; }
+    PrefsStore& prefs() { return *store; }
+    MainThreadQueue& mainThread() { return queue; }
+    Input& input() { return pointer; }
+
+    // Internal: used by GameObject.
+    void RegisterComponent(Component* component);
+    bool DeferringAwake() const { return awakeDeferDepth > 0; }
+    void QueueAwake(GameObject* object) { deferredAwake.push_back(Ref<GameObject>(object)); }
+
+private:
+    void SwitchScene();
+    void StartPass();
+    template <class Hook>
+    void Pass(Hook hook);
+    void ProcessDestroys();
+    void DestroyNow(std::vector<GameObject*> roots);
+    void Compact();
+    void BeginDeferAwake() { ++awakeDeferDepth; }
+    void EndDeferAwake();
+
+    Time clockTime;
+    Random rng;
+    Clock wallClock;
+    SceneManager sceneManager;
+    MainThreadQueue queue;
+    Input pointer;
+    std::unique_ptr<PrefsStore> store;
+    RoutineScheduler scheduler{clockTime};
+    std::vector<std::unique_ptr<GameObject>> objects;        // creation order
+    std::vector<Component*> components;                      // creation order; null once destroyed
+    std::vector<Ref<GameObject>> destroyQueue;
+    std::vector<std::pair<Ref<GameObject>, double>> delayedDestroys;
+    std::vector<Ref<Component>> componentDestroyQueue;
+    std::vector<Ref<GameObject>> deferredAwake;
+    int awakeDeferDepth = 0;
+    uint64_t nextOrder = 0;
+    bool needsCompact = false;
+    std::map<std::type_index, Ref<Object>> instances;
+    std::map<std::type_index, void*> services;
+    std::vector<std::unique_ptr<EngineSystem>> systems;
+    Engine* previousCurrent = nullptr;
+};
+
+}  // namespace kestrel

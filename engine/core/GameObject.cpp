@@ -1,0 +1,114 @@
+#include "engine/core/GameObject.h"
+
+#include <algorithm>
+
+#include "engine/core/Engine.h"
+
+namespace kestrel {
+
+GameObject::GameObject(Engine& engine, std::string name) : name(std::move(name)), eng(&engine) {}
+
+GameObject::~GameObject()
+{
+    // Components go first: their handles read as none before the object's own.
+    components.clear();
+}
+
+Component* GameObject::Attach(std::unique_ptr<Component> component)
+{
+    Component* c = component.get();
+    c->owner = this;
+    components.push_back(std::move(component));
+    eng->RegisterComponent(c);
+    if (eng->DeferringAwake())
+        eng->QueueAwake(this);
+    else if (activeInHierarchy())
+        AwakePending();
+    return c;
+}
+
+bool GameObject::IsDoomed(const Component* c) const
+{
+    return !doomedComponents.empty() &&
+           std::find(doomedComponents.begin(), doomedComponents.end(), c) != doomedComponents.end();
+}
+
+bool GameObject::activeInHierarchy() const
+{
+    for (const Transform* t = &xf; t; t = t->parent())
+        if (!t->gameObject()->isActive)
+            return false;
+    return true;
+}
+
+bool GameObject::SurvivesLoads() const
+{
+    const Transform* t = &xf;
+    while (t->parent())
+        t = t->parent();
+    return t->gameObject()->survivesLoads;
+}
+
+void GameObject::AwakePending()
+{
+    if (eng->DeferringAwake()) {
+        eng->QueueAwake(this);
+        return;
+    }
+    // Index loop: an Awake may add components to this object.
+    for (size_t i = 0; i < components.size(); ++i) {
+        Component* c = components[i].get();
+        if (c->awoken)
+            continue;
+        c->awoken = true;
+        c->Awake();
+        if (c->isEnabled && activeInHierarchy())
+            c->OnEnable();
+        if (!activeInHierarchy())
+            return;   // the hook deactivated us; the rest wakes at the next activation
+    }
+}
+
+void GameObject::Activated()
+{
+    if (!isActive)
+        return;
+    for (size_t i = 0; i < components.size(); ++i) {
+        Component* c = components[i].get();
+        if (c->awoken && c->isEnabled)
+            c->OnEnable();
+    }
+    AwakePending();
+    std::vector<Transform*> kids = xf.children();
+    for (Transform* child : kids)
+        child->gameObject()->Activated();
+}
+
+void GameObject::Deactivated()
+{
+    for (size_t i = 0; i < components.size(); ++i) {
+        Component* c = components[i].get();
+        eng->routines().KillOwnedBy(c);
+        if (c->awoken && c->isEnabled)
+            c->OnDisable();
+    }
+    std::vector<Transform*> kids = xf.children();
+    for (Transform* child : kids)
+        if (child->gameObject()->isActive)
+            child->gameObject()->Deactivated();
+}
+
+void GameObject::SetActive(bool value)
+{
+    if (value == isActive)
+        return;
+    bool wasActive = activeInHierarchy();
+    isActive = value;
+    bool nowActive = activeInHierarchy();
+    if (wasActive && !nowActive)
+        Deactivated();
+    else if (!wasActive && nowActive)
+        Activated();
+}
+
+}  // namespace kestrel

@@ -1,0 +1,110 @@
+#pragma once
+// A scene object: name, transform, layer, active flag and components. Owned by the engine; hold it
+// through Ref<GameObject>, which reads as none once the object is destroyed.
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Transform.h"
+
+namespace kestrel {
+
+class Engine;
+
+class GameObject : public Object {
+public:
+    GameObject(Engine& engine, std::string name);
+    ~GameObject() override;
+    GameObject(const GameObject&) = delete;
+
+    std::string name;
+    int layer = 0;
+
+    Transform& transform() { return xf; }
+    const Transform& transform() const { return xf; }
+    Engine& engine() const { return *eng; }
+
+    template <class T, class... Args>
+    T* AddComponent(Args&&... args)
+    {
+        static_assert(std::is_base_of_v<Component, T>);
+        return static_cast<T*>(Attach(std::make_unique<T>(std::forward<Args>(args)...)));
+    }
+    Component* Attach(std::unique_ptr<Component> component);
+
+    template <class T>
+    T* GetComponent() const
+    {
+        for (const auto& c : components)
+            if (auto* t = dynamic_cast<T*>(c.get()); t && !IsDoomed(c.get()))
+                return t;
+        return nullptr;
+    }
+    template <class T>
+    std::vector<T*> GetComponents() const
+    {
+        std::vector<T*> out;
+        for (const auto& c : components)
+            if (auto* t = dynamic_cast<T*>(c.get()); t && !IsDoomed(c.get()))
+                out.push_back(t);
+        return out;
+    }
+    // Depth first, this object first; inactive objects only when asked.
+    template <class T>
+    T* GetComponentInChildren(bool includeInactive = false) const
+    {
+        if (!includeInactive && !activeInHierarchy())
+            return nullptr;
+        if (T* t = GetComponent<T>())
+            return t;
+        for (Transform* child : xf.children())
+            if (T* t = child->gameObject()->template GetComponentInChildren<T>(includeInactive))
+                return t;
+        return nullptr;
+    }
+    template <class T>
+    void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const
+    {
+        if (!includeInactive && !activeInHierarchy())
+            return;
+        for (T* t : GetComponents<T>())
+            out.push_back(t);
+        for (Transform* child : xf.children())
+            child->gameObject()->GetComponentsInChildren(out, includeInactive);
+    }
+    template <class T>
+    T* GetComponentInParent() const
+    {
+        for (const Transform* t = &xf; t; t = t->parent())
+            if (T* c = t->gameObject()->template GetComponent<T>())
+                return c;
+        return nullptr;
+    }
+
+    void SetActive(bool value);
+    bool activeSelf() const { return isActive; }
+    bool activeInHierarchy() const;
+
+    const std::vector<std::unique_ptr<Component>>& Components() const { return components; }
+    bool IsDestroyRequested() const { return destroyRequested; }
+    bool SurvivesLoads() const;
+
+private:
+    friend class Engine;
+    bool IsDoomed(const Component* c) const;
+    void AwakePending();               // Awake for components not yet awoken, this subtree, creation order
+    void Deactivated();                // this subtree left the active hierarchy
+    void Activated();                  // this subtree entered it
+
+    Engine* eng;
+    Transform xf{this};
+    bool isActive = true;
+    bool destroyRequested = false;
+    bool survivesLoads = false;        // set on a root by DontDestroyOnLoad
+    std::vector<std::unique_ptr<Component>> components;
+    std::vector<const Component*> doomedComponents;
+};
+
+}  // namespace kestrel

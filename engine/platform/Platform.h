@@ -1,0 +1,34 @@
+#pragma once
+// App facts and the places the app keeps its files: version and identifier, the development-build
+// flag, packaged text resources, the persistent data folder, and opening an address with the system.
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace kestrel {
+
+class Platform {
+public:
+    static std::string AppVersion();
+    static std::string AppIdentifier();
+    static bool IsDevelopmentBuild();
+    // A packaged text resource by name ("BuildTime"), or none.
+    static std::optional<std::string> TextResource(const std::string& name);
+
+    // The persistent data folder; created on first use. Default $XDG_DATA_HOME/kestrel, else
+    // ~/.local/share/kestrel.
+    static const std::filesystem::path& DataFolder();
+    static void SetDataFolder(const std::filesystem::path& folder);
+    static std::filesystem::path DefaultDataFolder();
+
+    // The folder holding the running binary, for finding shipped assets beside it.
+    static std::filesystem::path ExecutableFolder();
+    // A shipped asset by file name: beside the binary, in the source tree, in the install location.
+    static std::optional<std::filesystem::path> FindAsset(const std::string& fileName);
+
+    // Opens an http(s) address in the system's browser without a shell. False when the address is
+    // not http(s) or no opener could be started.
+    static bool OpenUrl(const std::string& url);
+};
+
+}  // namespace kestrel

@@ -1,0 +1,34 @@
+#pragma once
+// Dispatches the primary pointer to interface elements: down to the topmost element that handles it,
+// up to the element that took the down, click when released over the same element [doc].
+#include <functional>
+#include <vector>
+
+#include "engine/core/Engine.h"
+#include "engine/ui/Ui.h"
+
+namespace kestrel {
+
+class EventSystem : public EngineSystem {
+public:
+    explicit EventSystem(Engine& engine) : engine(engine) {}
+    void DispatchInput() override;
+
+    // The topmost active element that takes hits at the point, or null.
+    Graphic* HitTest(Vector2 point) const;
+    bool IsPointerOverUI() const { return HitTest(engine.input().PointerPosition()) != nullptr; }
+    bool IsPointOverUI(Vector2 p) const { return HitTest(p) != nullptr; }
+    // Interface elements of active canvases in drawing order (later ones on top). Hidden camera
+    // layers are skipped through the filter set by the renderer.
+    void ForEachDrawn(const std::function<void(GameObject*)>& visit) const;
+    std::function<bool(const Canvas&)> canvasVisible;   // the camera's culling mask; all when empty
+
+private:
+    template <class Handler>
+    static GameObject* HandlerFor(GameObject* hit);
+    Engine& engine;
+    Ref<GameObject> downTarget;
+    Ref<GameObject> clickTarget;
+};
+
+}  // namespace kestrel

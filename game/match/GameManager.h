@@ -1,0 +1,189 @@
+#pragma once
+// The match controller: one per load of the game scene. Holds the rosters, the board, every screen,
+// text and button of the match, and runs one level from scene start to reload. Its implementation
+// is split by concern into files beside the subsystems they belong to.
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/GameObject.h"
+#include "engine/ui/Ui.h"
+#include "game/match/PlayerPos.h"
+
+namespace kestrel {
+class PrefsStore;
+}
+
+namespace TovikKestrel {
+
+class Board;
+class Player;
+class TutoHand;
+class EnemyAI;
+class Grid;
+class PopupNewCharacter;
+class PlayerScrollItem;
+
+class GameManager : public kestrel::Behaviour<GameManager> {
+public:
+    enum class State { StartWait = 0, Playing = 1, Win = 2, Lose = 3 };
+
+    // The controller of the loaded game scene, or null.
+    static GameManager* Instance();
+
+    // Rosters and board.
+    std::vector<kestrel::Ref<Player>> friends;
+    std::vector<kestrel::Ref<Player>> enemies;
+    std::vector<kestrel::Ref<Player>> playerTemplates;
+    kestrel::Ref<kestrel::GameObject> levelHolder;
+    std::vector<PlayerPos> PlayerPositions;
+    std::vector<PlayerPos> EnemyPositions;
+    bool playerReady = false;
+    bool enemyReady = false;
+    kestrel::Ref<Board> board;
+    kestrel::Ref<Board> board_5x3;
+    kestrel::Ref<Board> board_6x4;
+    kestrel::Ref<kestrel::GameObject> vCamBoard;
+    State state = State::StartWait;
+
+    // Screens, texts and buttons (set by the scene builder).
+    kestrel::Ref<kestrel::GameObject> StartMenu;
+    kestrel::Ref<kestrel::GameObject> GameMenu;
+    kestrel::Ref<kestrel::GameObject> NewCharAnimationMenu;
+    kestrel::Ref<kestrel::GameObject> CollectionMenu;
+    kestrel::Ref<kestrel::GameObject> WinMenu;
+    kestrel::Ref<kestrel::Text> WinMenuBounsCoinText;
+    kestrel::Ref<kestrel::GameObject> LoseMenu;
+    kestrel::Ref<kestrel::GameObject> PopupNewCharacterUnlocked;
+    kestrel::Ref<kestrel::GameObject> PopupExtraCoins;
+    kestrel::Ref<kestrel::GameObject> PopupFreeCharacter;
+    kestrel::Ref<kestrel::GameObject> WinContinueButton;
+    kestrel::Ref<kestrel::GameObject> WinClaim3xButton;
+    kestrel::Ref<kestrel::GameObject> WinNoThanksButton;
+    kestrel::Ref<TutoHand> tutoHand;
+    kestrel::Ref<kestrel::Image> BannerImage;
+    kestrel::Ref<kestrel::Text> WinCoinText;
+    kestrel::Ref<kestrel::Text> LoseCoinText;
+    kestrel::Ref<kestrel::Text> PlayerCoinText;
+    kestrel::Ref<kestrel::Text> AttackerCoinText;
+    kestrel::Ref<kestrel::Text> ShooterCoinText;
+    kestrel::Ref<kestrel::Text> LevelText;
+    kestrel::Ref<kestrel::Text> FastForwardText;
+    kestrel::Ref<kestrel::Text> FastForwardTextGameMenu;
+    kestrel::Ref<kestrel::GameObject> StartButton;
+    kestrel::Ref<kestrel::GameObject> ShooterButtonCoin;
+    kestrel::Ref<kestrel::GameObject> ShooterButtonVideo;
+    kestrel::Ref<kestrel::GameObject> AttackerButtonCoin;
+    kestrel::Ref<kestrel::GameObject> AttackerButtonVideo;
+    kestrel::Ref<kestrel::Image> ShooterButtonCoinImage;
+    kestrel::Ref<kestrel::Image> ShooterButtonVideoImage;
+    kestrel::Ref<kestrel::Image> AttackerButtonCoinImage;
+    kestrel::Ref<kestrel::Image> AttackerButtonVideoImage;
+    kestrel::Ref<kestrel::GameObject> DarkBlocker;
+    kestrel::Ref<kestrel::GridLayout> ShooterContent;
+    kestrel::Ref<kestrel::Text> ExtraCoinText;
+    float extraCoins = 0;
+    kestrel::Ref<kestrel::GameObject> winConfetti;
+    float levelEarnCoins = 0;
+    float levelEarnCoinsEnemy = 0;
+    int default_attacker_id = 0;
+    int default_shooter_id = 0;
+    kestrel::Ref<kestrel::GameObject> DirectionalLight;
+    kestrel::Color directionalLightColor;   // the light's tint, applied from the designer data
+    kestrel::Color skyTop, skyHorizon, skyBottom;
+    bool _isAllowBuyFreeCharacter = false;
+
+    // Engine hooks.
+    void Awake() override;
+    void Start() override;
+
+    // The level.
+    void OnStartGame();
+    void UpdateUI();
+    kestrel::Routine WaitForGameBalance();
+    kestrel::Routine WaitForBothPlayerAndEnemyReady();
+    kestrel::Routine checkGameFinished();
+    kestrel::Routine OnWin();
+    kestrel::Routine OnLose();
+    void OnGameBalanceFinishedInit();
+    void PopulateGameData();
+    void OnBothPlayerAndEnemyReady();
+    static bool isAllDead(const std::vector<kestrel::Ref<Player>>& playerList);
+    void StopAllNavAgent();
+    void OnFastForwardButton();
+    void ReloadScene();
+    void OnDebugResetButton();
+    void SetState(State next);   // the one place the state changes; logs the change
+    static const char* StateName(State s);
+
+    // Stored progress: each reads or writes the store on every access (no instance needed).
+    static int CurrentLevel();
+    static void SetCurrentLevel(int v);
+    static int TrialNumber();
+    static void SetTrialNumber(int v);   // no flush
+    static int EnemyTrialNumber();
+    static void SetEnemyTrialNumber(int v);   // no flush
+    static float PlayerCoins();
+    static void SetPlayerCoins(float v);
+    static int PlayerUnit();
+    static void SetPlayerUnit(int v);
+    static float EnemyCoins();
+    static void SetEnemyCoins(float v);
+    static float NextShooterRequireCoins();
+    static void SetNextShooterRequireCoins(float v);
+    static float NextAttackerRequireCoins();
+    static void SetNextAttackerRequireCoins(float v);
+    static float NextShooterRequireCoins_Enemy();
+    static void SetNextShooterRequireCoins_Enemy(float v);
+    static float NextAttackerRequireCoins_Enemy();
+    static void SetNextAttackerRequireCoins_Enemy(float v);
+    static std::string UnlockedPlayers();
+    static void SetUnlockedPlayers(const std::string& v);
+    static int TutoCheckPoint();
+    static void SetTutoCheckPointValue(int v);
+    static bool IsLastRoundWin();
+    static void SetIsLastRoundWin(bool v);
+    static int LastWinTime();
+    static void SetLastWinTime(int v);
+    static int LevelDuration();
+    static void SetLevelDuration(int v);
+    static int FastForwardSpeed();
+    static void SetFastForwardSpeed(int v);
+
+    void LoadPlayerPositions(bool isEnemy);
+    void SavePlayerPositions();
+    void LoadCheckPointPlayerPref();
+    std::string DefaultArmyText() const;
+    static int GetCurrentTimestamp();
+    static std::tm GetDateTimeFromTimestamp(int timestamp);   // local time
+
+    // Amounts.
+    std::string FormatFloat(float value) const;
+    static std::string GetUnitChar(int unit);
+
+    // Balance steps owned by the controller.
+    void AdjustPlayerUnit();
+    void ApplyModeOneFirstCosts();
+
+    // Steps that the board, roster, shop, opponent, outcome and tutorial code fill in.
+    void SetupBoard();
+    void UpdateBuyButtons();
+    void GenerateLevel();
+    void CheckShowPopups();
+    void UpdatePlayerPositions();
+    void UpdateEnemyPositions();
+    void ComputeWinCoins();
+    void ComputeLoseCoins();
+    void UpdateWinTimes();
+    void DecideWinScreen();
+    void OnWinNextButton();
+    void OnLoseNextButton();
+    void WinNextLevel();
+    void SetTutoCheckPoint(int checkpoint);
+
+private:
+    static kestrel::PrefsStore& prefs();
+};
+
+}  // namespace TovikKestrel

@@ -1,0 +1,210 @@
+#include "services/StatManager.h"
+
+#include <cerrno>
+#include <cctype>
+#include <climits>
+#include <cstdlib>
+#include <ctime>
+
+#include "engine/core/Log.h"
+#include "engine/platform/Platform.h"
+#include "sdk/remote_config/RemoteConfigService.h"
+
+namespace TovikSDK {
+namespace {
+
+std::string Trim(const std::string& text)
+{
+    size_t b = 0, e = text.size();
+    while (b < e && std::isspace(static_cast<unsigned char>(text[b])))
+        ++b;
+    while (e > b && std::isspace(static_cast<unsigned char>(text[e - 1])))
+        --e;
+    return text.substr(b, e - b);
+}
+
+std::string FormatUtc(int64_t ms)
+{
+    std::time_t seconds = std::time_t(ms / 1000);
+    std::tm tm{};
+    gmtime_r(&seconds, &tm);
+    char buffer[32];
+    std::strftime(buffer, sizeof buffer, "%Y-%m-%d %H:%M:%S", &tm);
+    return buffer;
+}
+
+}  // namespace
+
+kestrel::sdk::RemoteConfigService* StatManager::Service()
+{
+    kestrel::Engine* engine = kestrel::Engine::CurrentOrNull();
+    return engine ? engine->Service<kestrel::sdk::RemoteConfigService>() : nullptr;
+}
+
+const char* StatManager::DependencyStatusName(int status)
+{
+    switch (status) {
+    case 0: return "Available";
+    case 1: return "UnavailableDisabled";
+    case 2: return "UnavailableInvalid";
+    case 3: return "UnavailableMissing";
+    case 4: return "UnavailablePermission";
+    case 5: return "UnavailableUpdaterequired";
+    case 6: return "UnavailableUpdating";
+    default: return "UnavailableOther";
+    }
+}
+
+void StatManager::MyStart()
+{
+    kestrel::sdk::RemoteConfigService* service = Service();
+    if (!service) {
+        dependencyStatus = 7;
+        firebaseInitialized = true;
+        firebaseSupported = false;
+        kestrel::Log::Error(std::string("Could not resolve all Firebase dependencies: ") + DependencyStatusName(7));
+        return;
+    }
+    kestrel::Ref<StatManager> self(this);
+    service->CheckAndFixDependencies([self](int status) {
+        StatManager* me = self.Get();
+        if (!me)
+            return;
+        me->dependencyStatus = status;
+        if (status != 0) {
+            me->firebaseInitialized = true;
+            me->firebaseSupported = false;
+            kestrel::Log::Error(std::string("Could not resolve all Firebase dependencies: ") + DependencyStatusName(status));
+            return;
+        }
+        me->InitializeFirebase();
+        me->firebaseSupported = true;
+    });
+}
+
+void StatManager::InitializeFirebase()
+{
+    kestrel::Log::Info("Enabling data collection.");
+    if (!firstInstallVer())
+        SetFirstInstallVer(kestrel::Platform::AppVersion());
+    if (auto* service = Service())
+        service->SetDefaults({});   // the reference defaults are not installed
+    firebaseInitialized = true;
+    FetchDataAsync();
+}
+
+void StatManager::FetchDataAsync()
+{
+    kestrel::sdk::RemoteConfigService* service = Service();
+    if (!service)
+        return;
+    kestrel::Ref<StatManager> self(this);
+    service->Fetch(0, [self](const kestrel::sdk::FetchResult& result) {
+        if (StatManager* me = self.Get())
+            me->FetchComplete(result);
+    });
+}
+
+void StatManager::FetchComplete(const kestrel::sdk::FetchResult& fetchTask)
+{
+    using kestrel::sdk::FailureReason;
+    using kestrel::sdk::FetchStatus;
+    if (fetchTask.cancelled) {
+        kestrel::Log::Info("Fetch canceled.");
+    } else if (fetchTask.faulted) {
+        kestrel::Log::Info("Fetch encountered an error.");
+    } else {
+        kestrel::Log::Info("Fetch completed successfully!");
+        remoteFetched = true;
+    }
+    if (kestrel::sdk::RemoteConfigService* service = Service()) {
+        kestrel::sdk::LastFetchInfo info = service->Info();
+        switch (info.status) {
+        case FetchStatus::Success:
+            service->Activate();
+            kestrel::Log::Info("Remote data loaded and ready (last fetch time " + FormatUtc(info.fetchTimeMs) + ").");
+            remoteFetched = true;
+            break;
+        case FetchStatus::Failure:
+            if (info.reason == FailureReason::Throttled)
+                kestrel::Log::Info("Fetch throttled until " + FormatUtc(info.throttledEndTimeMs));
+            else if (info.reason == FailureReason::Error)
+                kestrel::Log::Info("Fetch failed for unknown reason");
+            break;
+        case FetchStatus::Pending:
+            kestrel::Log::Info("Latest Fetch call still pending.");
+            break;
+        }
+    }
+    AddSession();
+    CheckRetention();
+}
+
+std::string StatManager::GetValueStr(const std::string& key)
+{
+    kestrel::sdk::RemoteConfigService* service = Service();
+    return service ? service->GetValue(key) : std::string();
+}
+
+bool StatManager::GetValueBoolean(const std::string& key) { return ParseBoolean(GetValueStr(key)); }
+int StatManager::GetValueInt(const std::string& key) { return ParseInt(GetValueStr(key)); }
+float StatManager::GetValueFloat(const std::string& key) { return ParseFloat(GetValueStr(key)); }
+
+bool StatManager::ParseBoolean(const std::string& text) { return text == "1"; }
+
+int StatManager::ParseInt(const std::string& text)
+{
+    // Surrounding blanks and a leading sign, then digits only.
+    std::string t = Trim(text);
+    size_t i = 0;
+    if (i < t.size() && (t[i] == '+' || t[i] == '-'))
+        ++i;
+    if (i == t.size())
+        return 0;
+    for (size_t j = i; j < t.size(); ++j)
+        if (!std::isdigit(static_cast<unsigned char>(t[j])))
+            return 0;
+    errno = 0;
+    long long v = std::strtoll(t.c_str(), nullptr, 10);
+    if (errno == ERANGE || v < INT_MIN || v > INT_MAX)
+        return 0;
+    return int(v);
+}
+
+float StatManager::ParseFloat(const std::string& text)
+{
+    // The process's numeric locale decides the decimal separator.
+    std::string t = Trim(text);
+    if (t.empty())
+        return 0.0f;
+    if (t.find_first_of("xXpP") != std::string::npos)
+        return 0.0f;   // no hexadecimal floats
+    char* end = nullptr;
+    errno = 0;
+    float v = std::strtof(t.c_str(), &end);
+    if (end != t.c_str() + t.size())
+        return 0.0f;
+    return v;
+}
+
+int StatManager::sessionCount() const { return kestrel::Engine::Current().prefs().GetInt("sessionCount", 0); }
+void StatManager::SetSessionCount(int v) { auto& p = kestrel::Engine::Current().prefs(); p.SetInt("sessionCount", v); p.Save(); }
+int StatManager::gameCount() const { return kestrel::Engine::Current().prefs().GetInt("gameCount", 0); }
+void StatManager::SetGameCount(int v) { auto& p = kestrel::Engine::Current().prefs(); p.SetInt("gameCount", v); p.Save(); }
+
+std::optional<std::string> StatManager::firstInstallVer() const
+{
+    auto& p = kestrel::Engine::Current().prefs();
+    if (!p.HasKey("firstInstallVer"))
+        return std::nullopt;
+    return p.GetString("firstInstallVer");
+}
+
+void StatManager::SetFirstInstallVer(const std::string& v)
+{
+    auto& p = kestrel::Engine::Current().prefs();
+    p.SetString("firstInstallVer", v);
+    p.Save();
+}
+
+}  // namespace TovikSDK
