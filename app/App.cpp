@@ -78,6 +78,7 @@ std::optional<std::string> App::SetUp()
 
     eng->SetService<TovikKestrel::GameDataAsset>(gameData.get());
     eng->SetService<sdk::RemoteConfigService>(remoteConfig.get());
+    eng->SetService<sdk::RemoteValueSource>(remoteConfig.get());
     eng->SetService<HttpClient>(http.get());
     eng->AddSystem<EventSystem>(*eng);
     TovikKestrel::GameScenes::RegisterAll(*eng);

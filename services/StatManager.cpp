@@ -142,8 +142,9 @@ void StatManager::FetchComplete(const kestrel::sdk::FetchResult& fetchTask)
 
 std::string StatManager::GetValueStr(const std::string& key)
 {
-    kestrel::sdk::RemoteConfigService* service = Service();
-    return service ? service->GetValue(key) : std::string();
+    kestrel::Engine* engine = kestrel::Engine::CurrentOrNull();
+    auto* values = engine ? engine->Service<kestrel::sdk::RemoteValueSource>() : nullptr;
+    return values ? values->GetValue(key) : std::string();
 }
 
 bool StatManager::GetValueBoolean(const std::string& key) { return ParseBoolean(GetValueStr(key)); }

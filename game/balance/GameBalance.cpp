@@ -1,5 +1,6 @@
 #include "game/balance/GameBalance.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/Engine.h"
@@ -108,7 +109,7 @@ float GameBalance::GetLevelEnemyHealth_v3_by_compare_player_health(int CurrentLe
     float f = NextLevelEnemyHealthFactor();
     float v = NextLevelEnemyHealthVariant();
     int s = FriendRosterHealth();
-    float r = engine().random().Range(-v, v);
+    float r = kestrel::Engine::Current().random().Range(-v, v);
     float h = (f + r) * float(s);
     enemyHealth_by_compare_player_health = h;
     return h;
@@ -125,7 +126,7 @@ float GameBalance::GetLevelEnemyHealth_v4_by_compare_player_health(int CurrentLe
     float quotient = GameManager::PlayerCoins() / GameManager::NextAttackerRequireCoins();
     int k = std::isfinite(quotient) ? RoundToInt32(quotient) : 0;
     int t = int32_t(uint32_t(s) + uint32_t(k) * uint32_t(DefaultAttackerHealth()));
-    float r = engine().random().Range(-v, v);
+    float r = kestrel::Engine::Current().random().Range(-v, v);
     float h = (f + r) * float(t);
     enemyHealth_by_compare_player_health = h;
     return h;
@@ -133,8 +134,10 @@ float GameBalance::GetLevelEnemyHealth_v4_by_compare_player_health(int CurrentLe
 
 float GameBalance::getNextRequiredCoins(float c) const
 {
+    // The product overflows to infinity just below MAXF in single precision; the cap is meant to keep
+    // a cost finite however often it grows, so it saturates at MAXF.
     if (c > MAXF_80)
-        return c * 1.000001f;
+        return std::min(c * 1.000001f, MAXF);
     if (c > MAXF_70)
         return c * 1.0001f;
     if (c > MAXF_50)
@@ -160,7 +163,7 @@ float GameBalance::AdjustLevelEarnedCoins(float coins, float NextAttackerRequire
         result = result * (NextLevelEnemyHealthFactor() * float(trialNumber) + 1.0f);
     // The player's win from level 4 on may get the level bonus.
     if (isPlayerWin && !isEnemy && GameManager::CurrentLevel() >= 4) {
-        float p = engine().random().Value();
+        float p = kestrel::Engine::Current().random().Value();
         hasLevelBonus = p < LevelBonusChance();
         if (hasLevelBonus)
             result = result * LevelBonusMultiply();

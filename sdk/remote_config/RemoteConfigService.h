@@ -10,6 +10,7 @@
 
 #include "engine/core/MainThreadQueue.h"
 #include "engine/net/HttpClient.h"
+#include "sdk/remote_config/RemoteValueSource.h"
 
 namespace kestrel::sdk {
 
@@ -32,7 +33,7 @@ struct FetchResult {
     std::string error;      // set only when faulted
 };
 
-class RemoteConfigService {
+class RemoteConfigService : public RemoteValueSource {
 public:
     // source: a file path, a file:// address or an http:// / https:// address. Loads the values
     // activated in an earlier run from dataDir; the source is not read here.
@@ -57,7 +58,7 @@ public:
     // done(changed): whether a fetched set was waiting and differed from the active one.
     void Activate(std::function<void(bool changed)> done = {});
     // Active value, else default, else empty.
-    std::string GetValue(const std::string& key) const;
+    std::string GetValue(const std::string& key) const override;
 
 private:
     struct State;

@@ -161,7 +161,7 @@ Verdict Fail(sqlite3* db, const std::string& what)
 
 // Looks at an existing file without changing it: read-only, and no checkpoint on close so a
 // foreign file's log stays as it was.
-Verdict Inspect(const fs::path& path)
+Verdict Examine(const fs::path& path)
 {
     std::error_code ec;
     const bool hasMain = fs::exists(path, ec);
@@ -289,7 +289,7 @@ std::unique_ptr<SqlitePrefsStore> SqlitePrefsStore::Open(const fs::path& dataDir
     const fs::path path = dataDir / kFileName;
 
     std::optional<fs::path> movedAside;
-    Verdict verdict = Inspect(path);
+    Verdict verdict = Examine(path);
     if (verdict.kind == Verdict::InUse) {
         Log::Error("Preferences: " + path.string() + " " + verdict.reason + "; preferences will not be kept this run");
         return nullptr;
@@ -328,7 +328,7 @@ std::unique_ptr<SqlitePrefsStore> SqlitePrefsStore::Open(const fs::path& dataDir
     int64_t appId = 0;
     if (!QueryFirst(db->get(), "PRAGMA application_id", nullptr, &appId))
         return fail("read");
-    if (appId != kApplicationId) {  // Inspect() let only an empty database through
+    if (appId != kApplicationId) {  // Examine() let only an empty database through
         const std::string init = "BEGIN IMMEDIATE;"
                                  "CREATE TABLE prefs(key TEXT PRIMARY KEY, type INTEGER NOT NULL, value);"
                                  "PRAGMA application_id=" + std::to_string(kApplicationId) + ";"
