@@ -110,12 +110,13 @@ TEST_F(GameSceneTest, FastForwardCyclesOneTwoThreeAndLeavesOtherSpeedsAlone)
 TEST_F(GameSceneTest, ReloadMakesAFreshControllerAndKeepsTheBalanceObject)
 {
     LoadGameScene(1);
-    GameManager* first = &manager();
+    kestrel::Ref<GameManager> first(&manager());
     GameBalance* balance = &this->balance();
     kestrel::Ref<kestrel::GameObject> oldStartMenu = first->StartMenu;
     first->ReloadScene();
     StepFrames(1);
-    EXPECT_NE(&manager(), first);
+    EXPECT_FALSE(first);   // the old controller is gone; Instance names the new one
+    EXPECT_NE(engine.Instance<GameManager>(), nullptr);
     EXPECT_EQ(manager().state, State::StartWait);
     EXPECT_FALSE(oldStartMenu);
     EXPECT_EQ(engine.Instance<GameBalance>(), balance);
