@@ -61,6 +61,9 @@ std::optional<std::string> App::SetUp()
         Log::Info("Random seed " + std::to_string(engineOptions.seed) + " (from the clock)");
     }
     engineOptions.prefs = SqlitePrefsStore::Open(dataDir);
+    if (!engineOptions.prefs)
+        Log::Error("App: the progress store in " + dataDir.string() +
+                   " could not be opened (see above); this run keeps progress in memory only");
     eng = std::make_unique<Engine>(std::move(engineOptions));
     Engine::Scope scope(*eng);
 
