@@ -1,12 +1,202 @@
-// GameManager: the board and the rosters' places.
+// GameManager: the board, the unit catalogue, the rosters and their stored places.
+#include <sstream>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "game/balance/GameBalance.h"
+#include "game/board/Board.h"
+#include "game/board/Grid.h"
+#include "game/board/Player.h"
 #include "game/match/GameManager.h"
 
 namespace TovikKestrel {
 
-void GameManager::SetupBoard() {}
+void GameManager::SetupBoard()
+{
+    GameBalance* balance = GameBalance::Instance();
+    const int largeBoardLevel = balance ? balance->LargeBoardLevel() : 30;
+    const bool small = CurrentLevel() < largeBoardLevel;
+    if (board_5x3)
+        board_5x3->gameObject()->SetActive(small);
+    if (board_6x4)
+        board_6x4->gameObject()->SetActive(!small);
+    board = small ? board_5x3 : board_6x4;
+    AimBoardCamera();
+}
 
-void GameManager::UpdatePlayerPositions() {}
+kestrel::Vector3 GameManager::GetGridPos(int index, bool isEnemy) const
+{
+    const auto& cells = isEnemy ? board->enemyGrids : board->friendGrids;
+    if (index < 0 || index >= int(cells.size()) || !cells[index])
+        return {};
+    return cells[index]->transform().position();
+}
 
-void GameManager::UpdateEnemyPositions() {}
+int GameManager::GetClosestGridId(const Player* p, bool isEnemy) const
+{
+    float best = 1000;
+    int result = -1;
+    const auto& cells = isEnemy ? board->enemyGrids : board->friendGrids;
+    const kestrel::Vector3 at = p->transform().position();
+    for (size_t i = 0; i < cells.size(); ++i) {
+        if (!cells[i])
+            continue;
+        float d = kestrel::Vector3::Distance(cells[i]->transform().position(), at);
+        if (d < best) {
+            best = d;
+            result = int(i);
+        }
+    }
+    return result;
+}
+
+int GameManager::GetEmptyPlayerGrid(bool isEnemy)
+{
+    const std::vector<PlayerPos>& list = isEnemy ? EnemyPositions : PlayerPositions;
+    std::vector<int> freeCells;
+    for (int cell : board->gridIds) {
+        bool taken = false;
+        for (const PlayerPos& p : list)
+            if (p.col + board->cols * p.row == cell)
+                taken = true;
+        // A cell that holds a unit is never free, even when no record names it (a trial unit's cell).
+        if (!taken)
+            if (Grid* g = board->GridAt(cell, isEnemy); g && g->player)
+                taken = true;
+        if (!taken)
+            freeCells.push_back(cell);
+    }
+    if (freeCells.empty())
+        return -1;
+    if (!isEnemy)
+        return freeCells.front();
+    return freeCells[engine().random().Range(0, int(freeCells.size()))];
+}
+
+bool GameManager::isPlayerIdExists(int id) const
+{
+    for (const auto& t : playerTemplates)
+        if (t && t->playerId == id)
+            return true;
+    return false;
+}
+
+int GameManager::getNextLevelPlayer(int id) const
+{
+    const Player* found = nullptr;
+    for (const auto& t : playerTemplates)
+        if (t && t->playerId == id)
+            found = t.Get();   // the last one in catalogue order
+    if (!found)
+        return -1;
+    for (const auto& t : playerTemplates)
+        if (t && t->type == found->type && t->level == found->level + 1)
+            return t->playerId;
+    return -1;
+}
+
+kestrel::GameObject* GameManager::GeneratePlayer(int id)
+{
+    for (const auto& t : playerTemplates)
+        if (t && t->playerId == id)
+            return engine().Instantiate(t->gameObject(), levelHolder.Get());
+    return nullptr;
+}
+
+Player* GameManager::AddPlayer(int playerId, int gridIndex, bool isEnemy)
+{
+    kestrel::GameObject* copy = GeneratePlayer(playerId);
+    if (!copy)
+        return nullptr;
+    copy->transform().SetPosition(GetGridPos(gridIndex, isEnemy));
+    copy->transform().SetRotation(kestrel::Quaternion::LookRotation(isEnemy ? kestrel::Vector3{0, 0, -1}
+                                                                             : kestrel::Vector3{0, 0, 1}));
+    auto* unit = copy->GetComponent<Player>();
+    unit->SetIsEnemy(isEnemy);
+    (isEnemy ? enemies : friends).emplace_back(unit);
+    if (Grid* g = board->GridAt(gridIndex, isEnemy))
+        g->player = unit;
+    return unit;
+}
+
+void GameManager::RemovePlayer(Player* player, bool isEnemy)
+{
+    auto& roster = isEnemy ? enemies : friends;
+    for (auto it = roster.begin(); it != roster.end(); ++it)
+        if (it->Get() == player) {
+            roster.erase(it);
+            break;
+        }
+    if (player)
+        engine().Destroy(player->gameObject());
+}
+
+Player* GameManager::getPlayerById(int player_id, int order, bool isEnemy) const
+{
+    const auto& roster = isEnemy ? enemies : friends;
+    if (order < 0 || order >= int(roster.size()))
+        return nullptr;
+    Player* p = roster[order].Get();
+    return p && p->playerId == player_id ? p : nullptr;
+}
+
+std::vector<kestrel::Ref<Player>> GameManager::SortPlayerByHealthDesc() const
+{
+    std::vector<kestrel::Ref<Player>> list = playerTemplates;
+    for (size_t i = 0; i < list.size(); ++i)
+        for (size_t j = i + 1; j < list.size(); ++j)
+            if (list[i]->health < list[j]->health)
+                std::swap(list[i], list[j]);
+    return list;
+}
+
+bool GameManager::isPlayerUnlocked(int playerid)
+{
+    std::stringstream pieces(UnlockedPlayers());
+    for (std::string piece; std::getline(pieces, piece, ',');) {
+        try {
+            size_t used = 0;
+            int id = std::stoi(piece, &used);
+            if (used != piece.size())
+                throw std::invalid_argument(piece);
+            if (id == playerid)
+                return true;
+        } catch (const std::exception&) {
+            kestrel::Log::Warning("GameManager: skipping an unlocked-list piece that is not an integer: '" + piece + "'");
+        }
+    }
+    return false;
+}
+
+void GameManager::setPlayerUnlocked(Player* player)
+{
+    if (player && !isPlayerUnlocked(player->playerId))
+        StartRoutine(ShowNewCharacter(player->playerId));
+}
+
+void GameManager::AddPlayerPosition(int playerId, int gridIndex, bool isEnemy)
+{
+    PlayerPositions.push_back({playerId, gridIndex / board->cols, gridIndex % board->cols});
+}
+
+void GameManager::UpdatePlayerPositions()
+{
+    if (!board)
+        return;
+    PlayerPositions.clear();
+    for (int i = 0; i < board->CellCount(); ++i)
+        if (Grid* g = board->GridAt(i, false); g && g->player && isPlayerUnlocked(g->player->playerId))
+            PlayerPositions.push_back({g->player->playerId, i / board->cols, i % board->cols});
+}
+
+void GameManager::UpdateEnemyPositions()
+{
+    if (!board)
+        return;
+    EnemyPositions.clear();
+    for (int i = 0; i < board->CellCount(); ++i)
+        if (Grid* g = board->GridAt(i, true); g && g->player)
+            EnemyPositions.push_back({g->player->playerId, i / board->cols, i % board->cols});
+}
 
 }  // namespace TovikKestrel

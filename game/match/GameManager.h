@@ -166,8 +166,30 @@ public:
     void AdjustPlayerUnit();
     void ApplyModeOneFirstCosts();
 
-    // Steps that the board, roster, shop, opponent, outcome and tutorial code fill in.
+    // Board and rosters.
     void SetupBoard();
+    void AimBoardCamera();
+    kestrel::Vector3 GetGridPos(int index, bool isEnemy) const;
+    int GetClosestGridId(const Player* p, bool isEnemy) const;
+    int GetEmptyPlayerGrid(bool isEnemy);
+    bool isPlayerIdExists(int id) const;
+    int getNextLevelPlayer(int id) const;
+    kestrel::GameObject* GeneratePlayer(int id);
+    Player* AddPlayer(int playerId, int gridIndex, bool isEnemy);
+    void RemovePlayer(Player* player, bool isEnemy);
+    Player* getPlayerById(int player_id, int order, bool isEnemy) const;
+    std::vector<kestrel::Ref<Player>>& getFriends() { return friends; }
+    std::vector<kestrel::Ref<Player>>& getEnemies() { return enemies; }
+    std::vector<kestrel::Ref<Player>> SortPlayerByHealthDesc() const;
+    static bool isPlayerUnlocked(int playerid);
+    void setPlayerUnlocked(Player* player);
+    void AddPlayerPosition(int playerId, int gridIndex, bool isEnemy);
+    void AddEarnedCoins(int amount, bool isEnemy);
+    kestrel::Routine ShowNewCharacter(int playerId);
+    kestrel::Color DieMaterialFriend{0.35f, 0.38f, 0.5f, 1};
+    kestrel::Color DieMaterialEnemy{0.5f, 0.36f, 0.36f, 1};
+
+    // Steps that the shop, opponent, outcome and tutorial code fill in.
     void UpdateBuyButtons();
     void GenerateLevel();
     void CheckShowPopups();

@@ -4,6 +4,17 @@
 
 namespace TovikKestrel {
 
+void GameManager::AddEarnedCoins(int amount, bool isEnemy)
+{
+    if (isEnemy)
+        levelEarnCoinsEnemy += float(amount);
+    else
+        levelEarnCoins += float(amount);
+}
+
+// The unlock show; filled in with the collection.
+kestrel::Routine GameManager::ShowNewCharacter(int playerId) { co_return; }
+
 void GameManager::ComputeWinCoins() {}
 void GameManager::ComputeLoseCoins() {}
 void GameManager::UpdateWinTimes() {}

@@ -3,6 +3,8 @@
 #include "engine/ui/EventSystem.h"
 #include "game/balance/GameBalance.h"
 #include "game/match/GameManager.h"
+#include "game/board/Board.h"
+#include "game/scenes/BoardBuilder.h"
 #include "game/scenes/GameScenes.h"
 #include "game/scenes/UiFactory.h"
 #include "game/tutorial/TutoHand.h"
@@ -155,6 +157,9 @@ void GameScenes::BuildGameScene(kestrel::Engine& engine)
     GameObject* controller = engine.CreateGameObject("GameManager");
     auto* gm = controller->AddComponent<GameManager>();
     gm->levelHolder = engine.CreateGameObject("levelHolder");
+    gm->board_5x3 = BoardBuilder::Build(engine, "board_5x3", 5, 3, {2, 1, 3, 0, 4, 7, 6, 8, 5, 9, 12, 11, 13, 10, 14});
+    gm->board_6x4 = BoardBuilder::Build(engine, "board_6x4", 6, 4,
+                                        {2, 3, 1, 4, 0, 5, 8, 9, 7, 10, 6, 11, 14, 15, 13, 16, 12, 17, 20, 21, 19, 22, 18, 23});
     gm->DirectionalLight = engine.CreateGameObject("DirectionalLight");
 
     UiFactory ui(engine);

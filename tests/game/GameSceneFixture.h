@@ -26,8 +26,14 @@ inline const GameDataAsset& ShippedCatalogue()
 class GameSceneTest : public ::testing::Test {
 protected:
     static constexpr double FRAME = 1.0 / 60.0;
+    static kestrel::EngineOptions MakeOptions()
+    {
+        kestrel::EngineOptions o;
+        o.seed = 7;
+        return o;
+    }
 
-    GameSceneTest() : engine(kestrel::EngineOptions{.seed = 7})
+    GameSceneTest() : engine(MakeOptions())
     {
         remote.values["UseLocalGameBalance"] = "1";
         engine.SetService<kestrel::sdk::RemoteValueSource>(&remote);
