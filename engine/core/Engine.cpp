@@ -132,9 +132,20 @@ void Engine::EndDeferAwake()
         return;
     std::vector<Ref<GameObject>> queued;
     queued.swap(deferredAwake);
+    // In component creation order across the objects [ours], not object by object: a builder may
+    // come back to an object it made earlier.
+    std::vector<Component*> waiting;
     for (auto& ref : queued)
-        if (GameObject* o = ref.Get(); o && o->activeInHierarchy())
-            o->AwakePending();
+        if (GameObject* o = ref.Get())
+            for (const auto& c : o->components)
+                if (!c->awoken)
+                    waiting.push_back(c.get());
+    std::sort(waiting.begin(), waiting.end(), [](Component* a, Component* b) { return a->order < b->order; });
+    waiting.erase(std::unique(waiting.begin(), waiting.end()), waiting.end());
+    std::vector<Ref<Component>> refs(waiting.begin(), waiting.end());   // an Awake may destroy others
+    for (auto& ref : refs)
+        if (Component* c = ref.Get(); c && !c->awoken && c->owner->activeInHierarchy())
+            c->owner->Wake(c);
 }
 
 void Engine::Destroy(GameObject* object, float delaySeconds)
@@ -279,7 +290,7 @@ void Engine::ProcessDestroys()
 {
     if (!delayedDestroys.empty()) {
         auto due = std::stable_partition(delayedDestroys.begin(), delayedDestroys.end(),
-                                         [&](const auto& d) { return d.first && clockTime.time < d.second; });
+                                         [&](const auto& d) { return d.first && clockTime.time < d.second - TIME_EPSILON; });
         for (auto it = due; it != delayedDestroys.end(); ++it)
             Destroy(it->first.Get());
         delayedDestroys.erase(due, delayedDestroys.end());
@@ -292,9 +303,9 @@ void Engine::ProcessDestroys()
             Component* c = ref.Get();
             if (!c || c->owner->destroyRequested)
                 continue;
-            scheduler.KillOwnedBy(c);
             if (c->awoken)
                 c->OnDestroy();
+            scheduler.KillOwnedBy(c);   // after the hook: it may have started one
             removed.insert(c);
         }
         if (!removed.empty()) {
@@ -333,15 +344,16 @@ void Engine::DestroyNow(std::vector<GameObject*> roots)
         if (!nested)
             CollectSubtree(r, all);
     }
-    for (GameObject* o : all) {
+    for (GameObject* o : all)
         o->destroyRequested = true;
-        for (auto& c : o->components)
-            scheduler.KillOwnedBy(c.get());
-    }
     for (GameObject* o : all)
         for (size_t i = 0; i < o->components.size(); ++i)
             if (o->components[i]->awoken)
                 o->components[i]->OnDestroy();
+    // After the hooks, which may start routines on the dying components.
+    for (GameObject* o : all)
+        for (auto& c : o->components)
+            scheduler.KillOwnedBy(c.get());
     std::unordered_set<const Component*> deadComponents;
     std::unordered_set<const GameObject*> deadObjects(all.begin(), all.end());
     for (GameObject* o : all)
@@ -374,7 +386,6 @@ void Engine::SwitchScene()
         if (!root->survivesLoads)
             doomed.push_back(root);
     DestroyNow(doomed);
-    destroyQueue.clear();
     scheduler.Reap();
     auto it = sceneManager.builders.find(name);
     sceneManager.active = name;

@@ -60,13 +60,18 @@ void GameObject::AwakePending()
         Component* c = components[i].get();
         if (c->awoken)
             continue;
-        c->awoken = true;
-        c->Awake();
-        if (c->isEnabled && activeInHierarchy())
-            c->OnEnable();
+        Wake(c);
         if (!activeInHierarchy())
             return;   // the hook deactivated us; the rest wakes at the next activation
     }
+}
+
+void GameObject::Wake(Component* c)
+{
+    c->awoken = true;
+    c->Awake();
+    if (c->isEnabled && activeInHierarchy())
+        c->OnEnable();
 }
 
 void GameObject::Activated()

@@ -95,6 +95,7 @@ private:
     friend class Engine;
     bool IsDoomed(const Component* c) const;
     void AwakePending();               // Awake for components not yet awoken, this subtree, creation order
+    void Wake(Component* c);           // one component's Awake, then OnEnable if it is enabled and active
     void Deactivated();                // this subtree left the active hierarchy
     void Activated();                  // this subtree entered it
 

@@ -3,6 +3,10 @@
 // frame rate. Game time is kept in double precision so repeated short waits do not drift.
 namespace kestrel {
 
+// Sums of frame steps carry rounding error; a wait or delayed destroy whose end falls on a frame
+// boundary ends on that frame, not one later [ours].
+constexpr double TIME_EPSILON = 1e-7;
+
 class Time {
 public:
     int frameCount = 0;            // frames begun so far

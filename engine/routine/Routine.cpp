@@ -38,10 +38,18 @@ std::coroutine_handle<> Routine::FinalAwaiter::await_suspend(Handle h) noexcept
 bool Routine::ChildAwaiter::await_suspend(Handle parent)
 {
     RoutineRecord& p = RecordOf(parent);
+    if (p.killed) {
+        // Killed earlier in this step (its object left the hierarchy): a dead routine starts nothing,
+        // and is reaped without resuming.
+        child.destroy();
+        return true;
+    }
     RoutineHandle started = p.scheduler->StartHandle(p.owner, child);
     RoutineRecord& c = *started.Record();
     if (c.done || c.killed)
         return false;   // ended in its first step: go on at once
+    if (p.killed)
+        return true;    // the child's first step killed us: no link to a record about to be reaped
     c.waiter = &p;
     p.awaiting = &c;
     p.wait = WaitKind::Child;
@@ -51,6 +59,8 @@ bool Routine::ChildAwaiter::await_suspend(Handle parent)
 bool RoutineHandleAwaiter::await_suspend(Routine::Handle parent)
 {
     RoutineRecord& p = RecordOf(parent);
+    if (p.killed)
+        return true;   // a killed routine waits for nothing; a link would outlive its record
     assert(!child->waiter && "a routine has at most one waiter");
     child->waiter = &p;
     p.awaiting = child.get();
@@ -102,10 +112,6 @@ RoutineHandle RoutineScheduler::StartHandle(Component* owner, Routine::Handle h)
     h.resume();
     return RoutineHandle(record);
 }
-
-// Sums of frame steps carry rounding error; a wait whose end falls on a frame boundary ends on that
-// frame, not one later [ours].
-constexpr double TIME_EPSILON = 1e-7;
 
 bool RoutineScheduler::WaitHolds(RoutineRecord& r) const
 {

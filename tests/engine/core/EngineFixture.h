@@ -82,6 +82,13 @@ private:
 // An empty component for routines to belong to.
 class RoutineHost : public Behaviour<RoutineHost> {};
 
+inline EngineOptions Seeded(uint32_t seed)
+{
+    EngineOptions options;
+    options.seed = seed;
+    return options;
+}
+
 class EngineTest : public ::testing::Test {
 protected:
     static constexpr double FRAME = 1.0 / 60.0;
@@ -98,7 +105,7 @@ protected:
     }
     int Frame() const { return engine.time().frameCount; }
 
-    Engine engine{EngineOptions{.seed = 7}};
+    Engine engine{Seeded(7)};
     Engine::Scope scope{engine};
     HookLog log;
 };
