@@ -1,0 +1,133 @@
+#include "engine/anim/Animator.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/anim/AnimatorSystem.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+
+namespace kestrel {
+namespace {
+
+constexpr float MIN_LENGTH = 1e-3f;   // what a clip with no length plays as
+
+}  // namespace
+
+Animator::Animator(std::vector<AnimatorState> initial)
+{
+    for (auto& s : initial)
+        AddState(std::move(s));
+}
+
+// States and speed are copied; the copy starts in its default state [ours].
+Animator::Animator(const Animator& other) : Behaviour<Animator>(other), speed(other.speed), states(other.states) {}
+
+void Animator::Awake()
+{
+    if (auto* system = engine().System<AnimatorSystem>())
+        system->Register(this);
+}
+
+void Animator::AddState(AnimatorState state)
+{
+    const std::string owner = gameObject() ? name() : std::string("(unattached)");
+    AnimationClipDef& clip = state.clip;
+    if (!(clip.length > 0)) {
+        Log::Warning("Animator on '" + owner + "': clip '" + clip.name + "' of state '" + state.name +
+                     "' has length " + std::to_string(clip.length) + "; playing it as " + std::to_string(MIN_LENGTH));
+        clip.length = MIN_LENGTH;
+    }
+    for (ClipEvent& e : clip.events) {
+        if (e.time > 0 && e.time <= clip.length)
+            continue;
+        float clamped = std::clamp(std::isnan(e.time) ? 0.0f : e.time, clip.length * 1e-6f, clip.length);
+        Log::Warning("Animator on '" + owner + "': event '" + e.functionName + "' of clip '" + clip.name +
+                     "' at " + std::to_string(e.time) + " s lies outside (0, " + std::to_string(clip.length) +
+                     "]; moved to " + std::to_string(clamped));
+        e.time = clamped;
+    }
+    std::stable_sort(clip.events.begin(), clip.events.end(),
+                     [](const ClipEvent& a, const ClipEvent& b) { return a.time < b.time; });
+    if (HasState(state.name))
+        Log::Warning("Animator on '" + owner + "': a second state named '" + state.name + "'; the first one wins");
+    states.push_back(std::move(state));
+}
+
+int Animator::IndexOf(std::string_view stateName) const
+{
+    for (size_t i = 0; i < states.size(); ++i)
+        if (states[i].name == stateName)
+            return int(i);
+    return -1;
+}
+
+bool Animator::HasState(std::string_view stateName) const { return IndexOf(stateName) >= 0; }
+
+void Animator::Play(std::string_view stateName)
+{
+    int index = IndexOf(stateName);
+    if (index < 0) {
+        Log::Warning("Animator on '" + (gameObject() ? name() : std::string("(unattached)")) + "': no state '" +
+                     std::string(stateName) + "' to play");
+        return;
+    }
+    requested = index;
+}
+
+const std::string& Animator::CurrentStateName() const
+{
+    static const std::string none;
+    return states.empty() ? none : states[current].name;
+}
+
+float Animator::NormalizedTime() const
+{
+    return states.empty() ? 0.0f : float(stateTime / double(states[current].clip.length));
+}
+
+void Animator::Advance(float deltaTime, std::vector<std::string>& fired)
+{
+    if (states.empty())
+        return;
+    // Playing the current state continues it; another one starts from its beginning, no blend [doc].
+    if (requested >= 0) {
+        if (requested != current) {
+            current = requested;
+            stateTime = 0;
+        }
+        requested = -1;
+    }
+    const AnimationClipDef& clip = states[current].clip;
+    const double step = double(deltaTime) * double(std::max(0.0f, speed));
+    if (!(step > 0))
+        return;
+    const double from = stateTime;
+    const double length = clip.length;
+
+    if (!clip.loop) {
+        // A one-shot fires each event once and then holds its last pose [doc].
+        const double to = std::min(from + step, length);
+        for (const ClipEvent& e : clip.events)
+            if (e.time > from && e.time <= to)
+                fired.push_back(e.functionName);
+        stateTime = to;
+        return;
+    }
+
+    // Loop k covers (k·length, (k+1)·length]; an event fires at k·length + time, once per loop,
+    // as many loops as this step spans [doc].
+    const double to = from + step;
+    const auto firstLoop = static_cast<long long>(std::floor(from / length));
+    const auto lastLoop = static_cast<long long>(std::floor(to / length));
+    for (long long k = firstLoop; k <= lastLoop; ++k) {
+        for (const ClipEvent& e : clip.events) {
+            const double at = double(k) * length + e.time;
+            if (at > from && at <= to)
+                fired.push_back(e.functionName);
+        }
+    }
+    stateTime = to;
+}
+
+}  // namespace kestrel

@@ -1,0 +1,76 @@
+#pragma once
+// The animation controller of one object: a list of states on one layer, one clip per state.
+// AnimatorSystem advances it in phase 8 by scaled time; clip events are called by name on the
+// object's components that are AnimationEventReceivers.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/Component.h"
+
+namespace kestrel {
+
+struct ClipEvent {
+    std::string functionName;
+    float time;                    // seconds into the clip, in (0, length] [ours]
+};
+
+struct AnimationClipDef {
+    std::string name;
+    float length;                  // seconds, > 0
+    bool loop;
+    std::vector<ClipEvent> events;
+};
+
+struct AnimatorState {
+    std::string name;
+    AnimationClipDef clip;
+};
+
+// Mixed into a component that wants the clip events of its object's Animator.
+class AnimationEventReceiver {
+public:
+    virtual ~AnimationEventReceiver() = default;
+    virtual void OnAnimationEvent(const std::string& functionName) = 0;
+};
+
+class Animator : public Behaviour<Animator> {
+public:
+    Animator() = default;
+    // The first state is the default one, current from the start.
+    explicit Animator(std::vector<AnimatorState> states);
+    Animator(const Animator& other);   // a copy is a new controller: registers on its own Awake
+
+    float speed = 1;                   // multiplies the scaled delta; not below 0
+
+    // Event times outside (0, length] and lengths <= 0 are logged and clamped.
+    void AddState(AnimatorState state);
+    // Asks for a state. The request takes effect when the controller next advances; the last
+    // request before then wins [obs]. An unknown name is logged and ignored.
+    void Play(std::string_view stateName);
+
+    bool HasState(std::string_view stateName) const;   // a lookup by name [ours]
+    // The state the controller is in; a requested switch shows only after the next advance.
+    const std::string& CurrentStateName() const;
+    // Time in the current state over its clip's length. A looping clip counts its loops in the
+    // integer part; a one-shot clip stops at 1.
+    float NormalizedTime() const;
+
+    void Awake() override;
+
+    // Applies a pending Play, then moves the current state on by deltaTime × speed, appending the
+    // names of the events that fired, in clip order. Called by AnimatorSystem; calls no one.
+    void Advance(float deltaTime, std::vector<std::string>& fired);
+
+private:
+    friend class AnimatorSystem;
+    int IndexOf(std::string_view stateName) const;
+
+    std::vector<AnimatorState> states;   // events of each clip sorted by time
+    int current = 0;                     // index into states; meaningless while states is empty
+    int requested = -1;                  // the state Play asked for, -1 when none
+    double stateTime = 0;                // seconds in the current state; a one-shot stops at its length
+    bool registered = false;             // in the AnimatorSystem's list
+};
+
+}  // namespace kestrel

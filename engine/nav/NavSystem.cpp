@@ -1,0 +1,335 @@
+#include "engine/nav/NavSystem.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kestrel {
+namespace {
+
+constexpr float EPSILON = 1e-5f;
+constexpr float ARRIVED = 1e-3f;            // closer than this to the stopping point counts as there
+constexpr float TURN_MIN_SPEED = 0.05f;     // slower than this the agent keeps its heading
+constexpr float EQUAL_SHARE_TILT = 0.1f;   // see Avoid
+constexpr float SIDESTEP_LEAN = 0.6f;      // sideways lean at full closeness, relative to the heading
+constexpr float DEGREES = 180.0f / 3.14159265358979f;
+
+}  // namespace
+
+// Small 2D helpers on the board plane: x stays x, the world's z plays y.
+using Vec2 = NavSystem::Vec2;
+static Vec2 operator+(Vec2 a, Vec2 b) { return {a.x + b.x, a.z + b.z}; }
+static Vec2 operator-(Vec2 a, Vec2 b) { return {a.x - b.x, a.z - b.z}; }
+static Vec2 operator*(Vec2 a, float s) { return {a.x * s, a.z * s}; }
+static float Dot(Vec2 a, Vec2 b) { return a.x * b.x + a.z * b.z; }
+static float Det(Vec2 a, Vec2 b) { return a.x * b.z - a.z * b.x; }
+static float LengthSq(Vec2 a) { return Dot(a, a); }
+static Vec2 Normalized(Vec2 a)
+{
+    float l = std::sqrt(LengthSq(a));
+    return l > EPSILON ? a * (1.0f / l) : Vec2{};
+}
+static Vec2 MoveTowards(Vec2 from, Vec2 to, float maxStep)
+{
+    Vec2 d = to - from;
+    float l = std::sqrt(LengthSq(d));
+    return l <= maxStep || l < EPSILON ? to : from + d * (maxStep / l);
+}
+
+NavSystem::NavSystem(Engine& engine) : engine(engine)
+{
+    engine.ForEachObject([this](GameObject* o) {
+        for (NavMeshAgent* a : o->GetComponents<NavMeshAgent>())
+            if (a->HasAwoken())
+                Register(a);
+    });
+}
+
+void NavSystem::SetBounds(float x0, float z0, float x1, float z1)
+{
+    bounded = true;
+    minX = std::min(x0, x1);
+    maxX = std::max(x0, x1);
+    minZ = std::min(z0, z1);
+    maxZ = std::max(z0, z1);
+}
+
+Vector3 NavSystem::ClampToBoard(Vector3 p, float radius) const
+{
+    if (!bounded)
+        return {p.x, 0, p.z};
+    auto clampAxis = [radius](float v, float lo, float hi) {
+        lo += radius;
+        hi -= radius;
+        return lo > hi ? (lo + hi) * 0.5f : std::clamp(v, lo, hi);   // board narrower than the agent
+    };
+    return {clampAxis(p.x, minX, maxX), 0, clampAxis(p.z, minZ, maxZ)};
+}
+
+void NavSystem::Register(NavMeshAgent* agent)
+{
+    if (!agent || agent->registered)
+        return;
+    agent->registered = true;
+    agents.emplace_back(agent);
+}
+
+void NavSystem::Animate()
+{
+    std::erase_if(agents, [](const Ref<NavMeshAgent>& a) { return !a; });
+    const float dt = engine.time().deltaTime;
+    if (dt <= 0)
+        return;   // frozen at time scale 0
+
+    // Every velocity is chosen from last frame's velocities before anyone moves, so the outcome
+    // does not depend on the order of the agents.
+    movers.clear();
+    for (const auto& ref : agents) {
+        NavMeshAgent* a = ref.Get();
+        if (!a->isActiveAndEnabled())
+            continue;   // a disabled agent takes no part in movement or avoidance [obs]
+        Vector3 p = a->transform().position();
+        movers.push_back({a, {p.x, p.z}, {a->currentVelocity.x, a->currentVelocity.z}, {}, {}});
+    }
+    for (Mover& m : movers)
+        m.preferred = PreferredVelocity(*m.agent, m.position, dt);
+    for (size_t i = 0; i < movers.size(); ++i)
+        movers[i].chosen = Avoid(i, dt);
+    for (Mover& m : movers)
+        Place(m, dt);
+}
+
+// Toward the destination at up to the agent's speed, gaining speed at its acceleration and braking
+// so that it halts at the stopping distance. Braking is never limited, so it cannot overshoot.
+NavSystem::Vec2 NavSystem::PreferredVelocity(const NavMeshAgent& agent, Vec2 position, float dt) const
+{
+    Vec2 velocity{agent.currentVelocity.x, agent.currentVelocity.z};
+    const float accelStep = std::max(0.0f, agent.acceleration) * dt;
+    if (!agent.pathSet || agent.isStopped)
+        return MoveTowards(velocity, {}, accelStep);
+
+    Vec2 toTarget = Vec2{agent.target.x, agent.target.z} - position;
+    float distance = std::sqrt(LengthSq(toTarget));
+    float left = distance - agent.stoppingDistance;
+    if (left <= ARRIVED)
+        return {};
+    float wanted = std::min({std::max(0.0f, agent.speed), std::sqrt(2 * std::max(0.0f, agent.acceleration) * left),
+                             left / dt});
+    float current = std::sqrt(LengthSq(velocity));
+    float maxChange = wanted < current ? std::max(accelStep, current - wanted) : accelStep;
+    return MoveTowards(velocity, toTarget * (wanted / distance), maxChange);
+}
+
+// Optimal reciprocal collision avoidance: each neighbour that could be met within the time horizon
+// forbids a half-plane of velocities; the agent takes the allowed velocity nearest its preferred one.
+// It yields to agents of equal or higher importance (priority <= its own) and ignores less important
+// ones [doc]: with an equal the avoidance is shared half and half, with a more important one it is
+// all its own.
+NavSystem::Vec2 NavSystem::Avoid(size_t self, float dt)
+{
+    const Mover& a = movers[self];
+    const float maxSpeed = std::max(0.0f, a.agent->speed);
+    const float invHorizon = 1.0f / std::max(timeHorizon, EPSILON);
+    const float prefSpeed = std::sqrt(LengthSq(a.preferred));
+    const Vec2 heading = Normalized(a.preferred);
+    const Vec2 right{heading.z, -heading.x};
+    float sidestep = 0;   // signed, toward the agent's right; from the nearest agent blocking its line
+    float nearestBlocker = 1e30f;
+    lines.clear();
+    for (size_t j = 0; j < movers.size(); ++j) {
+        const Mover& b = movers[j];
+        if (j == self || b.agent->avoidancePriority > a.agent->avoidancePriority)
+            continue;
+        // Between equals the earlier agent takes a little less of the avoidance, so that mirror-image
+        // meetings (two units crossing at right angles from equal distances) do not freeze [ours].
+        const float share = b.agent->avoidancePriority < a.agent->avoidancePriority ? 1.0f
+                            : self < j                                          ? 0.5f - EQUAL_SHARE_TILT
+                                                                                : 0.5f + EQUAL_SHARE_TILT;
+        const Vec2 relPos = b.position - a.position;
+        const Vec2 relVel = a.velocity - b.velocity;
+        const float distSq = LengthSq(relPos);
+        const float r = a.agent->radius + b.agent->radius;
+        const float reach = (maxSpeed + std::max(0.0f, b.agent->speed)) * timeHorizon + r;
+        if (distSq > reach * reach)
+            continue;   // cannot meet within the horizon
+
+        // Velocity obstacles alone stall when two agents meet exactly in line (head-on, or one
+        // standing on the other's path): both only slow down. So an agent with someone ahead on its
+        // line also leans to the side away from them, to its right when dead ahead; two agents
+        // meeting head-on thus pass each other on their right.
+        const float ahead = Dot(relPos, heading);
+        const float beside = Dot(relPos, right);
+        const float dist = std::sqrt(distSq);
+        if (prefSpeed > EPSILON && ahead > 0 && std::fabs(beside) < r && dist < nearestBlocker) {
+            const float lookAhead = maxSpeed * timeHorizon;
+            const float closeness = std::clamp(1.0f - (dist - r) / std::max(lookAhead, EPSILON), 0.0f, 1.0f);
+            nearestBlocker = dist;
+            sidestep = (beside > 1e-4f ? -1.0f : 1.0f) * closeness * (1.0f - std::fabs(beside) / r);
+        }
+
+        Line line;
+        Vec2 u;
+        if (distSq > r * r) {
+            // The forbidden region is a truncated cone; push the relative velocity to its nearest edge.
+            const Vec2 w = relVel - relPos * invHorizon;
+            const float wLengthSq = LengthSq(w);
+            const float dotWP = Dot(w, relPos);
+            if (dotWP < 0 && dotWP * dotWP > r * r * wLengthSq) {
+                const float wLength = std::sqrt(wLengthSq);
+                const Vec2 unitW = w * (1.0f / wLength);
+                line.direction = {unitW.z, -unitW.x};
+                u = unitW * (r * invHorizon - wLength);
+            } else {
+                // Exactly head-on (det 0) both sides take their right leg, so they pass each other.
+                const float leg = std::sqrt(distSq - r * r);
+                if (Det(relPos, w) > 0)
+                    line.direction = Vec2{relPos.x * leg - relPos.z * r, relPos.x * r + relPos.z * leg} * (1.0f / distSq);
+                else
+                    line.direction = Vec2{relPos.x * leg + relPos.z * r, -relPos.x * r + relPos.z * leg} * (-1.0f / distSq);
+                u = line.direction * Dot(relVel, line.direction) - relVel;
+            }
+        } else {
+            // Already overlapping: separate within this frame.
+            const float invDt = 1.0f / dt;
+            Vec2 w = relVel - relPos * invDt;
+            float wLength = std::sqrt(LengthSq(w));
+            Vec2 unitW;
+            if (wLength > EPSILON) {
+                unitW = w * (1.0f / wLength);
+            } else {
+                // Same place, same velocity (two units spawned on one cell): part along x, the earlier
+                // agent to the left, so both pick opposite sides.
+                unitW = {self < j ? 1.0f : -1.0f, 0};
+                wLength = 0;
+            }
+            line.direction = {unitW.z, -unitW.x};
+            u = unitW * (r * invDt - wLength);
+        }
+        line.point = a.velocity + u * share;
+        lines.push_back(line);
+    }
+
+    Vec2 preferred = a.preferred;
+    if (sidestep != 0)
+        preferred = Normalized(heading + right * (SIDESTEP_LEAN * sidestep)) * prefSpeed;
+    Vec2 result;
+    size_t failed = SolveWithin(lines, maxSpeed, preferred, false, result);
+    if (failed < lines.size())
+        SolveLeastViolation(failed, maxSpeed, result);
+    return result;
+}
+
+bool NavSystem::SolveOnLine(const std::vector<Line>& lines, size_t lineNo, float maxSpeed, Vec2 preferred,
+                            bool direction, Vec2& result)
+{
+    const Line& line = lines[lineNo];
+    const float dotPD = Dot(line.point, line.direction);
+    const float discriminant = dotPD * dotPD + maxSpeed * maxSpeed - LengthSq(line.point);
+    if (discriminant < 0)
+        return false;   // the speed circle misses this line altogether
+    const float root = std::sqrt(discriminant);
+    float tLeft = -dotPD - root;
+    float tRight = -dotPD + root;
+    for (size_t i = 0; i < lineNo; ++i) {
+        const float denominator = Det(line.direction, lines[i].direction);
+        const float numerator = Det(lines[i].direction, line.point - lines[i].point);
+        if (std::fabs(denominator) <= EPSILON) {
+            if (numerator < 0)
+                return false;   // parallel and wholly outside the earlier half-plane
+            continue;
+        }
+        const float t = numerator / denominator;
+        if (denominator >= 0)
+            tRight = std::min(tRight, t);
+        else
+            tLeft = std::max(tLeft, t);
+        if (tLeft > tRight)
+            return false;
+    }
+    float t;
+    if (direction)
+        t = Dot(preferred, line.direction) > 0 ? tRight : tLeft;
+    else
+        t = std::clamp(Dot(line.direction, preferred - line.point), tLeft, tRight);
+    result = line.point + line.direction * t;
+    return true;
+}
+
+size_t NavSystem::SolveWithin(const std::vector<Line>& lines, float maxSpeed, Vec2 preferred, bool direction,
+                              Vec2& result)
+{
+    if (direction)
+        result = preferred * maxSpeed;
+    else if (LengthSq(preferred) > maxSpeed * maxSpeed)
+        result = Normalized(preferred) * maxSpeed;
+    else
+        result = preferred;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (Det(lines[i].direction, lines[i].point - result) > 0) {
+            const Vec2 kept = result;
+            if (!SolveOnLine(lines, i, maxSpeed, preferred, direction, result)) {
+                result = kept;
+                return i;
+            }
+        }
+    }
+    return lines.size();
+}
+
+void NavSystem::SolveLeastViolation(size_t firstFailed, float maxSpeed, Vec2& result)
+{
+    float distance = 0;
+    for (size_t i = firstFailed; i < lines.size(); ++i) {
+        const Line& li = lines[i];
+        if (Det(li.direction, li.point - result) <= distance)
+            continue;
+        projected.clear();
+        for (size_t j = 0; j < i; ++j) {
+            const Line& lj = lines[j];
+            Line l;
+            const float determinant = Det(li.direction, lj.direction);
+            if (std::fabs(determinant) <= EPSILON) {
+                if (Dot(li.direction, lj.direction) > 0)
+                    continue;   // same direction: the stricter one is already in
+                l.point = (li.point + lj.point) * 0.5f;
+            } else {
+                l.point = li.point + li.direction * (Det(lj.direction, li.point - lj.point) / determinant);
+            }
+            l.direction = Normalized(lj.direction - li.direction);
+            projected.push_back(l);
+        }
+        const Vec2 kept = result;
+        if (SolveWithin(projected, maxSpeed, {-li.direction.z, li.direction.x}, true, result) < projected.size())
+            result = kept;   // numerical trouble; in principle it cannot fail
+        distance = Det(li.direction, li.point - result);
+    }
+}
+
+// Moves the agent by its chosen velocity, keeps it on the board and turns it toward where it goes.
+void NavSystem::Place(Mover& m, float dt)
+{
+    NavMeshAgent& a = *m.agent;
+    Vec2 v = m.chosen;
+    const Vec2 free = m.position + v * dt;
+    const Vector3 placed = ClampToBoard({free.x, 0, free.z}, a.radius);
+    if (placed.x != free.x)
+        v.x = 0;   // pressed against an edge: no speed into it
+    if (placed.z != free.z)
+        v.z = 0;
+    a.currentVelocity = {v.x, 0, v.z};
+
+    Transform& t = a.transform();
+    t.SetPosition(placed);
+    a.remaining = a.pathSet ? Vector3::Distance(placed, a.target) : 0;
+
+    if (LengthSq(v) > TURN_MIN_SPEED * TURN_MIN_SPEED) {
+        const float want = std::atan2(v.x, v.z) * DEGREES;
+        const Vector3 f = t.forward();
+        const float have = f.x * f.x + f.z * f.z > EPSILON ? std::atan2(f.x, f.z) * DEGREES : want;
+        float turn = std::remainder(want - have, 360.0f);
+        const float step = std::max(0.0f, a.angularSpeed) * dt;
+        turn = std::clamp(turn, -step, step);
+        t.SetRotation(Quaternion::Euler(0, have + turn, 0));
+    }
+}
+
+}  // namespace kestrel

@@ -1,0 +1,66 @@
+#pragma once
+// Moves the path agents on the board plane in phase 8, by scaled time. Agents steer toward their
+// destination under speed and acceleration limits, then avoidance (reciprocal velocity obstacles)
+// bends each velocity so that units go around each other instead of through.
+// Cost: O(n²) over the enabled agents per frame; no allocation once the scratch arrays have grown.
+#include <vector>
+
+#include "engine/core/Engine.h"
+#include "engine/nav/NavMeshAgent.h"
+
+namespace kestrel {
+
+class NavSystem : public EngineSystem {
+public:
+    // Adopts the agents that woke before the system was added.
+    explicit NavSystem(Engine& engine);
+
+    // The walkable rectangle; agents keep their radius inside it. Unbounded until set.
+    void SetBounds(float minX, float minZ, float maxX, float maxZ);
+    // The point on the board nearest to p for an agent of that radius, at y = 0.
+    Vector3 ClampToBoard(Vector3 p, float radius) const;
+
+    void Animate() override;
+
+    // Called by an agent's Awake; a second call for the same agent does nothing.
+    void Register(NavMeshAgent* agent);
+    int AgentCount() const { return int(agents.size()); }
+
+    float timeHorizon = 2;   // seconds ahead that avoidance looks for collisions with other agents
+
+    // Avoidance geometry on the plane, for the solver in NavSystem.cpp.
+    struct Vec2 {
+        float x = 0, z = 0;
+    };
+    struct Line {            // a half-plane of allowed velocities: left of direction through point
+        Vec2 point, direction;
+    };
+
+private:
+    struct Mover {
+        NavMeshAgent* agent;
+        Vec2 position, velocity, preferred, chosen;
+    };
+    Vec2 PreferredVelocity(const NavMeshAgent& agent, Vec2 position, float dt) const;
+    Vec2 Avoid(size_t self, float dt);
+    void Place(Mover& m, float dt);
+    // The velocity inside the speed circle, within every half-plane, nearest to the preferred one
+    // (or furthest along it when direction is set). Returns the index of the first line it could
+    // not meet, lines.size() on success.
+    static size_t SolveWithin(const std::vector<Line>& lines, float maxSpeed, Vec2 preferred,
+                              bool direction, Vec2& result);
+    static bool SolveOnLine(const std::vector<Line>& lines, size_t lineNo, float maxSpeed, Vec2 preferred,
+                            bool direction, Vec2& result);
+    // When the half-planes leave no room: the velocity that violates them the least.
+    void SolveLeastViolation(size_t firstFailed, float maxSpeed, Vec2& result);
+
+    Engine& engine;
+    bool bounded = false;
+    float minX = 0, minZ = 0, maxX = 0, maxZ = 0;
+    std::vector<Ref<NavMeshAgent>> agents;   // registration order; dead entries dropped each frame
+    std::vector<Mover> movers;               // scratch: this frame's enabled agents
+    std::vector<Line> lines;                 // scratch: one agent's avoidance constraints
+    std::vector<Line> projected;             // scratch: the fallback program's constraints
+};
+
+}  // namespace kestrel

@@ -1,0 +1,17 @@
+#include "engine/physics/Collider.h"
+
+#include "engine/core/Engine.h"
+#include "engine/physics/Physics.h"
+
+namespace kestrel {
+
+void Collider::Awake()
+{
+    // Without a Physics system yet, the system picks this collider up when it is added.
+    if (Physics* physics = engine().System<Physics>())
+        physics->Register(this);
+}
+
+Vector3 Collider::WorldCenter() const { return transform().LocalToWorld().MultiplyPoint(center); }
+
+}  // namespace kestrel

@@ -1,0 +1,73 @@
+#pragma once
+// The engine's physics: 32 layers with a symmetric collision matrix, ray casts by layer mask, and
+// contacts between colliders found after each fixed step. One per engine: engine.AddSystem<Physics>(engine).
+#include <cstdint>
+#include <limits>
+#include <utility>
+#include <vector>
+
+#include "engine/core/Engine.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/CollisionHandler.h"
+#include "engine/physics/Ray.h"
+
+namespace kestrel {
+
+struct RaycastHit {
+    Collider* collider = nullptr;   // null on a miss
+    Vector3 point;
+    float distance = 0;             // along the ray's unit direction
+    Vector3 normal;                 // unit surface normal at the point, facing the ray
+};
+
+class Physics : public EngineSystem {
+public:
+    static constexpr int MAX_LAYERS = 32;
+    static constexpr int ALL_LAYERS = -1;   // every bit set
+    static constexpr float INFINITE_DISTANCE = std::numeric_limits<float>::infinity();
+
+    explicit Physics(Engine& engine);
+
+    // Symmetric; every pair of layers collides until told otherwise [doc].
+    void SetLayerCollision(int layerA, int layerB, bool collide);
+    bool GetLayerCollision(int layerA, int layerB) const;
+
+    // The nearest hit within maxDistance among enabled colliders of active objects whose layer bit
+    // is in layerMask; a collider containing the origin is not hit [doc]. Matrix not consulted.
+    // Costs one shape test per registered collider.
+    bool Raycast(const Ray& ray, float maxDistance, int layerMask, RaycastHit& hit) const;
+
+    // Finds this step's overlapping pairs, then delivers the contacts that began or ended.
+    void FixedStep() override;
+
+    // Pairs touching as of the last step; for tests and debugging views.
+    int ContactCount() const { return int(touching.size()); }
+
+    // Internal: called by Collider::Awake.
+    void Register(Collider* collider);
+
+private:
+    using PairKey = std::pair<uint64_t, uint64_t>;   // physics ids, lower first
+    struct Contact {
+        PairKey key;
+        Ref<Collider> a, b;
+        bool trigger;
+    };
+    enum class Phase { Begin, End };
+    struct Event {
+        Phase phase;
+        Contact contact;
+    };
+
+    void FindContacts(std::vector<Contact>& out);
+    void Deliver(const Event& event);
+    void PruneDestroyed();
+
+    Engine& engine;
+    std::vector<Ref<Collider>> colliders;   // registration order; entries read as none once destroyed
+    uint32_t collides[MAX_LAYERS];          // row per layer: bit b set when it collides with layer b
+    std::vector<Contact> touching;          // sorted by key
+    uint64_t nextId = 1;
+};
+
+}  // namespace kestrel

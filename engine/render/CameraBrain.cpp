@@ -1,0 +1,67 @@
+#include "engine/render/CameraBrain.h"
+
+#include "engine/core/Engine.h"
+#include "engine/render/Camera.h"
+
+namespace kestrel {
+
+VirtualCamera* CameraBrain::FindLive(Engine& engine)
+{
+    VirtualCamera* best = nullptr;
+    engine.ForEachObject([&](GameObject* o) {
+        if (!o->activeInHierarchy())
+            return;
+        for (VirtualCamera* v : o->GetComponents<VirtualCamera>()) {
+            if (!v->enabled())
+                continue;
+            if (!best || v->priority > best->priority ||
+                (v->priority == best->priority && v->ActivationOrder() > best->ActivationOrder()))
+                best = v;
+        }
+    });
+    return best;
+}
+
+void CameraBrain::LateUpdate()
+{
+    VirtualCamera* next = FindLive(engine());
+    if (!next)
+        return;   // no shot: the camera stays where it is
+    const int loads = engine().scenes().LoadsCompleted();
+    if (next != live.Get()) {
+        // The first live shot of a scene is a cut, so the board stands still from the first frame [ours].
+        const bool firstOfScene = liveSceneLoads != loads;
+        blending = !firstOfScene;
+        if (blending) {
+            blendFrom = CurrentPose();
+            blendElapsed = 0;
+        }
+        live = next;
+        liveSceneLoads = loads;
+    } else if (blending) {
+        blendElapsed += engine().time().deltaTime;
+    }
+    CameraPose target = next->State();
+    if (blending && blendElapsed >= BLEND_SECONDS)
+        blending = false;
+    Apply(blending ? BlendPoses(blendFrom, target, EaseInOut(blendElapsed / BLEND_SECONDS)) : target);
+}
+
+CameraPose CameraBrain::CurrentPose() const
+{
+    if (Camera* camera = gameObject()->GetComponent<Camera>())
+        return camera->Pose();
+    return {transform().position(), transform().rotation(), CameraPose{}.fieldOfView};
+}
+
+void CameraBrain::Apply(const CameraPose& pose)
+{
+    if (Camera* camera = gameObject()->GetComponent<Camera>()) {
+        camera->ApplyPose(pose);
+        return;
+    }
+    transform().SetPosition(pose.position);
+    transform().SetRotation(pose.rotation);
+}
+
+}  // namespace kestrel

@@ -1,0 +1,30 @@
+#pragma once
+// A camera shot: a pose the main camera takes while this shot is live. The CameraBrain on the main
+// camera picks the live shot by priority and blends between shots.
+#include <cstdint>
+
+#include "engine/core/Component.h"
+#include "engine/core/GameObject.h"
+#include "engine/render/CameraPose.h"
+
+namespace kestrel {
+
+class VirtualCamera : public Behaviour<VirtualCamera> {
+public:
+    int priority = 10;         // the highest enabled one is live; ties go to the latest activated
+    Ref<GameObject> follow;    // stands at follow's position + offset; at its own position when none
+    Ref<GameObject> lookAt;    // aims at lookAt's position; keeps its own rotation when none
+    Vector3 offset;            // world space, from follow
+    float fieldOfView = 60;    // vertical, degrees
+
+    CameraPose State() const;
+    uint64_t ActivationOrder() const { return activation; }
+
+    void OnEnable() override;
+    void RemapReferences(const CloneMap& map) override;
+
+private:
+    uint64_t activation = 0;   // process-wide count at the last enable; larger is later
+};
+
+}  // namespace kestrel
