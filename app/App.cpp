@@ -11,6 +11,7 @@
 #include "engine/prefs/sqlite/SqlitePrefsStore.h"
 #include "engine/ui/EventSystem.h"
 #include "game/scenes/GameScenes.h"
+#include "game/scenes/GameSystems.h"
 #include "sdk/remote_config/RemoteConfigService.h"
 
 namespace kestrel::app {
@@ -29,6 +30,8 @@ App::~App()
 {
     // The engine goes before the services it reaches.
     eng.reset();
+    audio.reset();
+    sounds.reset();
     remoteConfig.reset();
     http.reset();
 }
@@ -83,7 +86,11 @@ std::optional<std::string> App::SetUp()
     eng->SetService<sdk::RemoteConfigService>(remoteConfig.get());
     eng->SetService<sdk::RemoteValueSource>(remoteConfig.get());
     eng->SetService<HttpClient>(http.get());
-    eng->AddSystem<EventSystem>(*eng);
+    sounds = std::make_unique<TovikKestrel::GameSounds>(TovikKestrel::GameSounds::Synthesize());
+    audio = std::make_unique<SilentAudioBackend>();   // headless: no audio device
+    eng->SetService<TovikKestrel::GameSounds>(sounds.get());
+    eng->SetService<AudioBackend>(audio.get());
+    TovikKestrel::GameSystems::AddTo(*eng);
     TovikKestrel::GameScenes::RegisterAll(*eng);
     eng->scenes().LoadScene(TovikKestrel::GameScenes::SPLASH_SCENE);
     return std::nullopt;

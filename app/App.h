@@ -7,7 +7,9 @@
 
 #include "app/CommandLine.h"
 #include "engine/core/Engine.h"
+#include "engine/audio/AudioBackend.h"
 #include "game/balance/GameData.h"
+#include "ui/GameSounds.h"
 
 namespace kestrel {
 class CurlHttpClient;
@@ -38,6 +40,8 @@ public:
 private:
     CommandLine options;
     std::unique_ptr<TovikKestrel::GameDataAsset> gameData;
+    std::unique_ptr<TovikKestrel::GameSounds> sounds;
+    std::unique_ptr<AudioBackend> audio;
     std::unique_ptr<Engine> eng;
     std::unique_ptr<CurlHttpClient> http;
     std::unique_ptr<sdk::RemoteConfigService> remoteConfig;

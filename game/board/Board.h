@@ -19,6 +19,7 @@ public:
     int rows = 3;
     int cols = 5;
     kestrel::Ref<kestrel::GameObject> Aim;
+    kestrel::Vector3 cameraOffset{0, 14, -11};   // where the board camera stands, from Aim
 
     int Capacity() const { return int(gridIds.size()); }
     void ShowGrid(bool isShow);

@@ -1,17 +1,260 @@
 #include "game/board/Player.h"
 
-#include "engine/core/GameObject.h"
+#include <cmath>
+
+#include "engine/core/Engine.h"
+#include "engine/physics/Collider.h"
+#include "game/balance/BalanceMath.h"
+#include "game/balance/GameBalance.h"
+#include "game/board/PlayerCanvas.h"
+#include "game/board/ShootObject.h"
+#include "game/board/UnitModel.h"
+#include "game/match/GameManager.h"
+#include "ui/SoundManager.h"
 
 namespace TovikKestrel {
+
+using kestrel::Vector3;
 
 void Player::SetIsEnemy(bool value)
 {
     isEnemy = value;
+    if (PlayerCanvas* canvas = playerCanvas.Get())
+        canvas->SetIsEnemy(value);
     gameObject()->layer = value ? ENEMY_LAYER : FRIEND_LAYER;
 }
 
-void Player::StartGame() {}
+void Player::Awake()
+{
+    navMeshAgent = gameObject()->GetComponent<kestrel::NavMeshAgent>();
+    if (kestrel::NavMeshAgent* agent = navMeshAgent.Get())
+        agent->SetEnabled(false);
+}
 
-void Player::StopAgent() {}
+void Player::Start()
+{
+    // Enemies enter play with adjusted health, except on the first tutorial level.
+    float factor = 1;
+    GameBalance* balance = GameBalance::Instance();
+    if (isEnemy && balance)
+        factor = balance->EnemyHealthAdjustFactor();
+    if (balance && balance->UseDetailTuto() && GameManager::CurrentLevel() <= 1)
+        factor = 1;
+    _adjustedHealth = RoundToInt32(factor * float(health));
+    currentHealth = _adjustedHealth;
+    state = State::ALIVE;
+    animator = gameObject()->GetComponent<kestrel::Animator>();
+    Play("idle");
+    SetCollider(false);
+}
+
+void Player::Update()
+{
+    if (PlayerCanvas* canvas = playerCanvas.Get())
+        canvas->UpdateHealthBar(float(currentHealth), float(_adjustedHealth));
+}
+
+void Player::Play(const char* stateName)
+{
+    if (kestrel::Animator* a = animator.Get())
+        a->Play(stateName);
+}
+
+void Player::SetCollider(bool enabled)
+{
+    for (kestrel::Collider* c : gameObject()->GetComponents<kestrel::Collider>())
+        c->SetEnabled(enabled);
+}
+
+void Player::StartGame()
+{
+    SetCollider(true);
+    if (kestrel::NavMeshAgent* agent = navMeshAgent.Get())
+        agent->SetEnabled(true);
+    StartRoutine(AttackEnumerator());
+    Play("run");
+}
+
+float Player::ContactDistance(const Player& target) const
+{
+    const float own = navMeshAgent ? navMeshAgent->radius : 0.5f;
+    const float theirs = target.navMeshAgent ? target.navMeshAgent->radius : 0.5f;
+    return own * transform().lossyScale().x + theirs * target.transform().lossyScale().x;
+}
+
+kestrel::Routine Player::AttackEnumerator()
+{
+    for (;;) {
+        GameManager* gm = GameManager::Instance();
+        if (!gm || gm->state != GameManager::State::Playing)
+            co_return;
+        if (state == State::DEAD) {
+            currentTarget = nullptr;
+            StopAgent();
+            co_await kestrel::WaitForFrame();
+            continue;
+        }
+        currentTarget = GetNearTarget(currentTarget.Get());
+        Player* target = currentTarget.Get();
+        if (!target) {
+            kestrel::Animator* a = animator.Get();
+            Play(a && a->HasState("win") ? "win" : "idle");
+            co_await kestrel::WaitForFrame();
+            continue;
+        }
+        kestrel::NavMeshAgent* agent = navMeshAgent.Get();
+        const Vector3 targetPos = target->transform().position();
+        if (agent)
+            agent->SetDestination(targetPos);
+        const float contact = ContactDistance(*target);
+        const float stopping = ShootTemplate ? shootRange : contact;
+        if (agent)
+            agent->stoppingDistance = stopping;
+        transform().LookAt({targetPos.x, transform().position().y, targetPos.z});
+        const float d = Vector3::Distance(transform().position(), targetPos) / 1.1f;
+        if (stopping < d)
+            Play("run");
+        else if (ShootTemplate && d > contact)
+            Play("shoot");
+        else
+            Play("attack");   // a ranged unit in contact strikes instead of shooting
+        co_await kestrel::WaitForFrame();
+    }
+}
+
+Player* Player::GetNearTarget(Player* current) const
+{
+    GameManager* gm = GameManager::Instance();
+    if (!gm)
+        return nullptr;
+    const auto& opponents = isEnemy ? gm->friends : gm->enemies;
+    const Vector3 at = transform().position();
+    Player* nearest = nullptr;
+    float nearestDistance = 0;
+    for (const auto& ref : opponents) {
+        Player* p = ref.Get();
+        if (!p || p->state == State::DEAD)
+            continue;
+        float d = Vector3::Distance(at, p->transform().position());
+        if (!nearest || d < nearestDistance) {   // the first in roster order wins a tie
+            nearest = p;
+            nearestDistance = d;
+        }
+    }
+    if (!current || current->state == State::DEAD)
+        return nearest;
+    // Switch only to a clearly nearer opponent, so targets do not flicker.
+    const float currentDistance = Vector3::Distance(at, current->transform().position());
+    if (nearest && nearestDistance < currentDistance / 1.1f)
+        return nearest;
+    return current;
+}
+
+void Player::OnAttack(int amount)
+{
+    currentHealth -= amount;
+    if (currentHealth < 0 && state == State::ALIVE) {
+        currentHealth = 0;
+        Die();
+    }
+    if (GameManager* gm = GameManager::Instance())
+        gm->AddEarnedCoins(amount, isEnemy);
+    if (isEnemy)
+        if (PlayerCanvas* canvas = playerCanvas.Get())
+            canvas->ShowChangeText("+" + std::to_string(amount));
+}
+
+void Player::Die()
+{
+    state = State::DEAD;
+    Play("die");
+    SetCollider(false);
+    if (kestrel::NavMeshAgent* agent = navMeshAgent.Get()) {
+        agent->avoidancePriority = 60;
+        agent->speed = 0;
+    }
+    if (PlayerCanvas* canvas = playerCanvas.Get())
+        canvas->gameObject()->SetActive(false);
+    if (SoundManager* sound = SoundManager::Instance())
+        sound->PlayOneShot(sound->hitSound);
+    ChangeDieMaterial();
+}
+
+void Player::ChangeDieMaterial()
+{
+    GameManager* gm = GameManager::Instance();
+    if (!gm)
+        return;
+    std::vector<UnitModel*> models;
+    gameObject()->GetComponentsInChildren(models, /*includeInactive=*/true);
+    for (UnitModel* m : models) {
+        m->hasDieMaterial = true;
+        m->dieMaterial = isEnemy ? gm->DieMaterialEnemy : gm->DieMaterialFriend;
+    }
+}
+
+void Player::AttackAnimEvent()
+{
+    Player* target = currentTarget.Get();
+    if (!target)
+        return;
+    target->OnAttack(attack);
+    if (target->state == State::DEAD)
+        currentTarget = nullptr;
+}
+
+void Player::ShootAnimEvent()
+{
+    Player* target = currentTarget.Get();
+    ShootObject* shootTemplate = ShootTemplate.Get();
+    if (!target || !shootTemplate)
+        return;
+    kestrel::GameObject* shot = engine().Instantiate(shootTemplate->gameObject());
+    const Vector3 from = ShootSpwanPoint ? ShootSpwanPoint->transform().position() : transform().position();
+    shot->transform().SetPosition(from);
+    const Vector3 to = target->transform().position() - from;
+    const Vector3 forward = to.Magnitude() <= 0.00001f ? Vector3{} : to.Normalized();
+    if (forward.SqrMagnitude() > 0)
+        shot->transform().SetRotation(kestrel::Quaternion::LookRotation(forward));
+    if (auto* mover = shot->GetComponent<ProjectileMover>())
+        mover->Launch(target->gameObject());
+    shot->transform().SetParent(nullptr, true);
+    shot->transform().localScale = Vector3::One();
+    auto* projectile = shot->GetComponent<ShootObject>();
+    projectile->SetAttack(attack);
+    projectile->SetTarget(target);
+    shot->layer = isEnemy ? ENEMY_SHOOTOBJECT_LAYER : FRIEND_SHOOTOBJECT_LAYER;
+}
+
+void Player::StopAgent()
+{
+    kestrel::NavMeshAgent* agent = navMeshAgent.Get();
+    if (agent && agent->isActiveAndEnabled())
+        agent->isStopped = true;
+}
+
+void Player::SetOutline(bool enabled)
+{
+    if (auto* model = gameObject()->GetComponentInChildren<UnitModel>(true))
+        model->outline = enabled;
+}
+
+void Player::OnAnimationEvent(const std::string& functionName)
+{
+    if (functionName == "AttackAnimEvent")
+        AttackAnimEvent();
+    else if (functionName == "ShootAnimEvent")
+        ShootAnimEvent();
+}
+
+void Player::RemapReferences(const kestrel::CloneMap& map)
+{
+    map.Remap(animator);
+    map.Remap(navMeshAgent);
+    map.Remap(currentTarget);
+    map.Remap(ShootTemplate);
+    map.Remap(ShootSpwanPoint);
+    map.Remap(playerCanvas);
+}
 
 }  // namespace TovikKestrel

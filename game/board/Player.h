@@ -1,12 +1,19 @@
 #pragma once
 // One unit on the board, friend or enemy; the catalogue's templates are units of the same kind.
+// Before the battle it stands on its cell; in battle it walks to the nearest opponent and strikes or
+// shoots at the moments its animation clips call back.
 #include <string>
 
+#include "engine/anim/Animator.h"
 #include "engine/core/Component.h"
+#include "engine/nav/NavMeshAgent.h"
 
 namespace TovikKestrel {
 
-class Player : public kestrel::Behaviour<Player> {
+class PlayerCanvas;
+class ShootObject;
+
+class Player : public kestrel::Behaviour<Player>, public kestrel::AnimationEventReceiver {
 public:
     enum class Type { SHOOTER = 0, ATTACKER = 1 };
     enum class State { ALIVE = 0, DEAD = 1 };
@@ -17,26 +24,53 @@ public:
     static constexpr int FRIEND_SHOOTOBJECT_LAYER = 6;
 
     State state = State::ALIVE;
+    kestrel::Ref<kestrel::Animator> animator;
+    kestrel::Ref<kestrel::NavMeshAgent> navMeshAgent;
     int currentHealth = 0;
     int playerId = 0;
     bool isEnemy = false;
     int level = 1;
     Type type = Type::SHOOTER;
     int health = 100;            // template health, set by the balance
-    int _adjustedHealth = 100;   // health the unit starts the battle with
+    int _adjustedHealth = 100;   // health the unit starts the battle with; full length of its bar
     int attack = 10;             // damage of one blow or projectile
-    float shootRange = 100;
+    kestrel::Ref<Player> currentTarget;
+    kestrel::Ref<ShootObject> ShootTemplate;   // a unit with one fights at range
+    kestrel::Ref<kestrel::GameObject> ShootSpwanPoint;
+    kestrel::Ref<PlayerCanvas> playerCanvas;
+    std::string thumbnail;       // the portrait's look name, drawn in code
     std::string playerName;
+    float shootRange = 100;      // stopping distance of a ranged unit
 
     void SetIsEnemy(bool value);
     bool GetIsEnemy() const { return isEnemy; }
     State getState() const { return state; }
     void SetCurrentHealth(int value) { currentHealth = value; }
 
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+
+    void SetCollider(bool enabled);
     // Enters the battle. Called for every friend, then every enemy, when both sides are ready.
     void StartGame();
-    // Stops the path-finding agent where it is.
+    kestrel::Routine AttackEnumerator();
+    Player* GetNearTarget(Player* current) const;
+    void OnAttack(int amount);
+    void Die();
+    void ChangeDieMaterial();
+    void AttackAnimEvent();
+    void ShootAnimEvent();
     void StopAgent();
+    void SetOutline(bool enabled);
+    void OnAnimationEvent(const std::string& functionName) override;
+
+    // The match-state test of the battle routine; the board-free tests give their own.
+    float ContactDistance(const Player& target) const;
+    void RemapReferences(const kestrel::CloneMap& map) override;
+
+private:
+    void Play(const char* stateName);
 };
 
 }  // namespace TovikKestrel

@@ -1,5 +1,7 @@
 #pragma once
-// Builds a unit template object from its catalogue entry: the stand-in for the designer's prefab.
+// Builds unit templates from their catalogue entries: the stand-in for the designer's prefabs. A
+// unit is its figure, its agent, its animation controller with the catalogue's clips, a capsule
+// collider, a canvas with health bar and floating text, and for shooters a projectile template.
 #include "engine/core/Engine.h"
 #include "game/balance/GameData.h"
 
@@ -7,8 +9,13 @@ namespace TovikKestrel {
 
 class UnitFactory {
 public:
+    static constexpr float CANVAS_HEIGHT = 2.1f;   // the health bar floats this high over the unit
+
+    // The template object under parent; for a shooter its projectile template goes under parent too.
     static kestrel::GameObject* BuildTemplate(kestrel::Engine& engine, const UnitTemplateData& data,
                                               kestrel::GameObject* parent);
+    static kestrel::GameObject* BuildProjectileTemplate(kestrel::Engine& engine, const UnitTemplateData& data,
+                                                        kestrel::GameObject* parent);
 };
 
 }  // namespace TovikKestrel

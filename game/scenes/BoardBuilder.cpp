@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "engine/physics/BoxCollider.h"
 #include "game/board/Board.h"
 #include "game/board/Grid.h"
 
@@ -29,15 +30,26 @@ Board* BoardBuilder::Build(kestrel::Engine& engine, const char* name, int cols, 
             kestrel::GameObject* cell = engine.CreateGameObject(cellName, root);
             cell->layer = DRAG_LAYER;
             cell->transform().localPosition = CellPosition(cols, rows, i, isEnemy);
+            auto* box = cell->AddComponent<kestrel::BoxCollider>();
+            box->size = {CELL_SPACING * 0.92f, 0.2f, CELL_SPACING * 0.92f};   // top face at y = 0.1
             auto* grid = cell->AddComponent<Grid>();
             if (isEnemy)
                 grid->SetEnabled(false);   // no drop lands on the enemy half
             (isEnemy ? board->enemyGrids : board->friendGrids).emplace_back(cell);
         }
     }
+    // The drag surface across the board area lies below the cells' top faces.
+    kestrel::GameObject* surface = engine.CreateGameObject(std::string(name) + ".DragSurface", root);
+    surface->layer = DRAG_LAYER;
+    surface->transform().localPosition = {0, -0.5f, 0};
+    auto* plane = surface->AddComponent<kestrel::BoxCollider>();
+    plane->size = {float(cols) * CELL_SPACING + 6.0f, 1.0f, 2.0f * (CENTRE_GAP + float(rows) * CELL_SPACING) + 6.0f};
     kestrel::GameObject* aim = engine.CreateGameObject(std::string(name) + ".Aim", root);
     aim->transform().localPosition = {0, 0, 0};
     board->Aim = aim;
+    // Framed from behind the friend half, far enough back for the board's width in portrait.
+    const float back = 8.0f + float(cols) * 1.9f;
+    board->cameraOffset = {0, back * 0.78f, -back * 0.62f};
     return board;
 }
 

@@ -3,7 +3,16 @@
 #include "engine/ui/EventSystem.h"
 #include "game/balance/GameBalance.h"
 #include "game/match/GameManager.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/render/Camera.h"
+#include "engine/render/CameraBrain.h"
+#include "engine/render/Light.h"
+#include "engine/render/VirtualCamera.h"
 #include "game/board/Board.h"
+#include "game/board/DragPlayerHandler.h"
+#include "ui/GameSounds.h"
+#include "ui/SoundButton.h"
+#include "ui/SoundManager.h"
 #include "game/scenes/BoardBuilder.h"
 #include "game/scenes/GameScenes.h"
 #include "game/scenes/UiFactory.h"
@@ -145,6 +154,35 @@ void BuildOverlays(UiFactory& ui, GameObject* canvas, GameManager* gm)
     handObject->SetActive(false);
 }
 
+void BuildSettings(UiFactory& ui, GameObject* canvas)
+{
+    kestrel::Button* settings = ui.Button(canvas, "SettingButton", {900, 170, 140, 110}, GREY, "OnSettingButton", {}, "SET", 40);
+    auto* settingButton = settings->gameObject()->AddComponent<SettingButton>();
+    kestrel::Ref<SettingButton> settingRef(settingButton);
+    settings->onClick.Bind("OnSettingButton", [settingRef] {
+        if (settingRef)
+            settingRef->OnSettingButton();
+    });
+    GameObject* group = ui.Image(canvas, "SettingButton.SettingGroup", {540, 300, 500, 380}, PANEL_DIM, true)->gameObject();
+    settingButton->SettingGroup = group;
+    kestrel::Button* soundToggle = ui.Button(group, "SoundButton", {40, 40, 420, 130}, BLUE, "OnClick", {});
+    auto* soundButton = soundToggle->gameObject()->AddComponent<SoundButton>();
+    kestrel::Ref<SoundButton> soundRef(soundButton);
+    soundToggle->onClick.Bind("OnClick", [soundRef] {
+        if (soundRef)
+            soundRef->OnClick();
+    });
+    soundButton->SoundEnableImage = ui.Text(soundToggle->gameObject(), "SoundButton.SoundEnableImage",
+                                            {0, 0, 420, 130}, "Sound: ON", 52)->gameObject();
+    soundButton->SoundDisableImage = ui.Text(soundToggle->gameObject(), "SoundButton.SoundDisableImage",
+                                             {0, 0, 420, 130}, "Sound: OFF", 52)->gameObject();
+    kestrel::Button* info = ui.Button(group, "InfoButton", {40, 210, 420, 130}, GREY, "OnInfoButton", {}, "Privacy", 52);
+    info->onClick.Bind("OnInfoButton", [settingRef] {
+        if (settingRef)
+            settingRef->OnInfoButton();
+    });
+}
+
 }  // namespace
 
 void GameScenes::BuildGameScene(kestrel::Engine& engine)
@@ -160,7 +198,34 @@ void GameScenes::BuildGameScene(kestrel::Engine& engine)
     gm->board_5x3 = BoardBuilder::Build(engine, "board_5x3", 5, 3, {2, 1, 3, 0, 4, 7, 6, 8, 5, 9, 12, 11, 13, 10, 14});
     gm->board_6x4 = BoardBuilder::Build(engine, "board_6x4", 6, 4,
                                         {2, 3, 1, 4, 0, 5, 8, 9, 7, 10, 6, 11, 14, 15, 13, 16, 12, 17, 20, 21, 19, 22, 18, 23});
-    gm->DirectionalLight = engine.CreateGameObject("DirectionalLight");
+    kestrel::GameObject* light = engine.CreateGameObject("DirectionalLight");
+    light->transform().SetRotation(kestrel::Quaternion::Euler(50, -30, 0));
+    light->AddComponent<kestrel::Light>();
+    gm->DirectionalLight = light;
+
+    kestrel::GameObject* mainCamera = engine.CreateGameObject("MainCamera");
+    auto* camera = mainCamera->AddComponent<kestrel::Camera>();
+    camera->isMain = true;
+    camera->fieldOfView = 50;
+    mainCamera->AddComponent<kestrel::CameraBrain>();
+    kestrel::GameObject* vcam = engine.CreateGameObject("vCamBoard");
+    vcam->AddComponent<kestrel::VirtualCamera>()->fieldOfView = 50;
+    gm->vCamBoard = vcam;
+
+    engine.CreateGameObject("DragPlayerHandler")->AddComponent<DragPlayerHandler>();
+
+    kestrel::GameObject* soundObject = engine.CreateGameObject("SoundManager");
+    soundObject->AddComponent<kestrel::AudioSource>();
+    auto* sound = soundObject->AddComponent<SoundManager>();
+    if (const GameSounds* clips = engine.Service<GameSounds>()) {
+        sound->clickSound = &clips->click;
+        sound->hitSound = &clips->hit;
+        sound->winSound = &clips->win;
+        sound->bonusSound = &clips->bonus;
+        sound->loseSound = &clips->lose;
+        sound->newPlayerSound = &clips->newUnit;
+        sound->mergePlayerSound = &clips->merge;
+    }
 
     UiFactory ui(engine);
     GameObject* canvas = ui.Canvas("Canvas", 0);
@@ -169,6 +234,7 @@ void GameScenes::BuildGameScene(kestrel::Engine& engine)
     BuildBattleScreen(ui, canvas, gm);
     BuildResultScreens(ui, canvas, gm);
     BuildOverlays(ui, canvas, gm);
+    BuildSettings(ui, canvas);
 }
 
 }  // namespace TovikKestrel

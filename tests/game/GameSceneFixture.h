@@ -9,9 +9,18 @@
 #include "game/balance/GameData.h"
 #include "game/match/GameManager.h"
 #include "game/scenes/GameScenes.h"
+#include "game/scenes/GameSystems.h"
+#include "engine/audio/AudioBackend.h"
+#include "ui/GameSounds.h"
 #include "sdk/remote_config/RemoteValueSource.h"
 
 namespace TovikKestrel::testing {
+
+inline GameSounds& Sounds()
+{
+    static GameSounds sounds = GameSounds::Synthesize();
+    return sounds;
+}
 
 inline const GameDataAsset& ShippedCatalogue()
 {
@@ -38,7 +47,9 @@ protected:
         remote.values["UseLocalGameBalance"] = "1";
         engine.SetService<kestrel::sdk::RemoteValueSource>(&remote);
         engine.SetService<GameDataAsset>(const_cast<GameDataAsset*>(&ShippedCatalogue()));
-        engine.AddSystem<kestrel::EventSystem>(engine);
+        engine.SetService<GameSounds>(&Sounds());
+        engine.SetService<kestrel::AudioBackend>(&audio);
+        GameSystems::AddTo(engine);
         GameScenes::RegisterAll(engine);
     }
 
@@ -79,6 +90,7 @@ protected:
     kestrel::Engine engine;
     kestrel::Engine::Scope scope{engine};
     kestrel::sdk::FixedRemoteValues remote;
+    kestrel::RecordingAudioBackend audio;
 };
 
 }  // namespace TovikKestrel::testing

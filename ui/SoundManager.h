@@ -1,0 +1,37 @@
+#pragma once
+// Plays the game's short sound effects through one audio source and honours the player's sound
+// switch ("SoundEnabled"), read from the store at every play.
+#include <vector>
+
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/core/Component.h"
+
+namespace TovikKestrel {
+
+class SoundManager : public kestrel::Behaviour<SoundManager> {
+public:
+    static SoundManager* Instance();
+
+    // Set by the scene builder from the game's synthesised clips; null means no clip.
+    const kestrel::AudioClip* clickSound = nullptr;
+    const kestrel::AudioClip* hitSound = nullptr;
+    const kestrel::AudioClip* winSound = nullptr;
+    const kestrel::AudioClip* bonusSound = nullptr;
+    const kestrel::AudioClip* loseSound = nullptr;
+    const kestrel::AudioClip* newPlayerSound = nullptr;
+    const kestrel::AudioClip* mergePlayerSound = nullptr;
+    kestrel::Ref<kestrel::AudioSource> audioSource;
+    bool muteSound = false;
+
+    void Awake() override;
+    void PlayOneShot(const kestrel::AudioClip* audioClip);
+    void PlayRandomSound(const std::vector<const kestrel::AudioClip*>& sounds);
+    void StopPlayingSound();
+    kestrel::Routine MuteSound(float delay);
+
+    static bool SoundEnabled();
+    static void SetSoundEnabled(bool enabled);
+};
+
+}  // namespace TovikKestrel
