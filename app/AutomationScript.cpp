@@ -8,6 +8,10 @@
 #include "app/App.h"
 #include "app/StateDump.h"
 #include "engine/ui/EventSystem.h"
+#include "engine/render/Camera.h"
+#include "game/board/Board.h"
+#include "game/board/Grid.h"
+#include "game/board/Player.h"
 #include "game/match/GameManager.h"
 
 namespace kestrel::app {
@@ -37,6 +41,24 @@ bool ParseInt(const std::string& text, long long& out)
     in.imbue(std::locale::classic());
     in >> out;
     return !in.fail() && in.eof();
+}
+
+// The match controller and its board, or why a board command cannot run now.
+std::string FindBoard(Engine& e, TovikKestrel::GameManager*& gm)
+{
+    gm = e.Instance<TovikKestrel::GameManager>();
+    if (!gm || !gm->board)
+        return "no board: the game scene is not running (try 'until scene LumoMyLevel' first)";
+    return "";
+}
+
+bool ParseCell(const std::string& text, const TovikKestrel::Board& board, int& cell)
+{
+    long long n = -1;
+    if (!ParseInt(text, n) || n < 0 || n >= board.CellCount())
+        return false;
+    cell = int(n);
+    return true;
 }
 
 }  // namespace
@@ -129,8 +151,16 @@ std::string AutomationScript::Execute(const std::string& line)
         quitRequested = true;
         return "";
     }
-    if (command == "drag")
-        return "drag needs the board, which this build does not have yet";
+    if (command == "spawn") {
+        std::string side, id, cell;
+        args >> side >> id >> cell;
+        return Spawn(side, id, cell);
+    }
+    if (command == "drag") {
+        std::string from, to;
+        args >> from >> to;
+        return Drag(from, to);
+    }
     return "unknown command '" + command + "'";
 }
 
@@ -249,6 +279,72 @@ std::string AutomationScript::Pointer(const std::string& kind, float x, float y)
     else
         return "pointer needs down, move or up";
     app.engine().input().Queue(k, {x, y});
+    app.StepFrame();
+    return "";
+}
+
+std::string AutomationScript::Spawn(const std::string& side, const std::string& idText, const std::string& cellText)
+{
+    if (side != "friend" && side != "enemy")
+        return "spawn needs friend|enemy ID CELL";
+    Engine& e = app.engine();
+    Engine::Scope scope(e);
+    TovikKestrel::GameManager* gm = nullptr;
+    if (std::string error = FindBoard(e, gm); !error.empty())
+        return error;
+    const bool isEnemy = side == "enemy";
+    long long id = 0;
+    if (!ParseInt(idText, id) || id < INT32_MIN || id > INT32_MAX || !gm->isPlayerIdExists(int(id)))
+        return "no unit with the id '" + idText + "' in the catalogue";
+    int cell = -1;
+    if (!ParseCell(cellText, *gm->board, cell))
+        return "the cell must be a number from 0 to " + std::to_string(gm->board->CellCount() - 1) + ": '" +
+               cellText + "'";
+    TovikKestrel::Grid* grid = gm->board->GridAt(cell, isEnemy);
+    if (!grid)
+        return "the " + side + " half has no cell " + cellText;
+    if (grid->player)
+        return "the " + side + " cell " + cellText + " already holds a unit";
+    gm->AddPlayer(int(id), cell, isEnemy);
+    if (isEnemy)
+        gm->UpdateEnemyPositions();
+    else
+        gm->AddPlayerPosition(int(id), cell, false);
+    return "";
+}
+
+std::string AutomationScript::Drag(const std::string& fromText, const std::string& toText)
+{
+    Engine& e = app.engine();
+    Vector2 from, to;
+    {
+        Engine::Scope scope(e);
+        TovikKestrel::GameManager* gm = nullptr;
+        if (std::string error = FindBoard(e, gm); !error.empty())
+            return error;
+        int a = -1, b = -1;
+        if (!ParseCell(fromText, *gm->board, a) || !ParseCell(toText, *gm->board, b))
+            return "drag needs two friend cells from 0 to " + std::to_string(gm->board->CellCount() - 1);
+        Camera* camera = Camera::Main(e);
+        if (!camera)
+            return "no main camera to aim the pointer with";
+        auto screenOf = [&](int cell) {
+            Vector3 s = camera->WorldToScreenPointTopLeft(gm->GetGridPos(cell, false));
+            return Vector2{s.x, s.y};
+        };
+        from = screenOf(a);
+        to = screenOf(b);
+    }
+    // Down on the first cell, a few frames of travel with the pointer held, up over the second.
+    constexpr int STEPS = 6;
+    e.input().Queue(Input::EventKind::Down, from);
+    app.StepFrame();
+    for (int i = 1; i <= STEPS; ++i) {
+        const float t = float(i) / float(STEPS);
+        e.input().Queue(Input::EventKind::Move, from + (to - from) * t);
+        app.StepFrame();
+    }
+    e.input().Queue(Input::EventKind::Up, to);
     app.StepFrame();
     return "";
 }

@@ -26,6 +26,8 @@ private:
     std::string Press(const std::string& name);
     std::string Pointer(const std::string& kind, float x, float y);
     std::string Pref(const std::string& rest);
+    std::string Spawn(const std::string& side, const std::string& idText, const std::string& cellText);
+    std::string Drag(const std::string& fromText, const std::string& toText);
     App& app;
 };
 

@@ -19,7 +19,7 @@ nlohmann::json Positions(const std::vector<TovikKestrel::PlayerPos>& list)
     return out;
 }
 
-nlohmann::json Units(const std::vector<Ref<Player>>& roster)
+nlohmann::json Units(const std::vector<Ref<Player>>& roster, const TovikKestrel::Board* board, bool isEnemy)
 {
     nlohmann::json out = nlohmann::json::array();
     for (const auto& ref : roster) {
@@ -28,7 +28,7 @@ nlohmann::json Units(const std::vector<Ref<Player>>& roster)
             continue;
         Vector3 pos = p->transform().position();
         out.push_back({{"id", p->playerId},
-                       {"cell", -1},
+                       {"cell", board ? board->getGridIndexByPlayer(p, isEnemy) : -1},
                        {"type", p->type == Player::Type::SHOOTER ? "SHOOTER" : "ATTACKER"},
                        {"level", p->level},
                        {"health", p->health},
@@ -67,8 +67,8 @@ nlohmann::json StateDump(Engine& engine)
     TovikKestrel::Board* board = gm ? gm->board.Get() : nullptr;
     d["board"] = board ? nlohmann::json{{"cols", board->cols}, {"rows", board->rows}, {"capacity", board->Capacity()}}
                        : nlohmann::json(nullptr);
-    d["friends"] = gm ? Units(gm->friends) : nlohmann::json::array();
-    d["enemies"] = gm ? Units(gm->enemies) : nlohmann::json::array();
+    d["friends"] = gm ? Units(gm->friends, board, false) : nlohmann::json::array();
+    d["enemies"] = gm ? Units(gm->enemies, board, true) : nlohmann::json::array();
 
     nlohmann::json active = nlohmann::json::array();
     nlohmann::json texts = nlohmann::json::object();

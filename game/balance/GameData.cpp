@@ -227,16 +227,22 @@ void CheckClips(const UnitTemplateData& unit, FieldReader& reader)
         if (clip.loop != mustLoop)
             reader.Fail(field + ".loop", "\"" + clip.name + (mustLoop ? "\" must loop" : "\" must not loop"));
     }
-    const char* actionClip = unit.type == UnitType::SHOOTER ? "shoot" : "attack";
-    for (const char* name : {"idle", "run", "die", actionClip})
+    // Every unit strikes in contact; a shooter also shoots from its range.
+    std::vector<std::pair<const char*, const char*>> actions{{"attack", "AttackAnimEvent"}};
+    if (unit.type == UnitType::SHOOTER)
+        actions.emplace_back("shoot", "ShootAnimEvent");
+    for (const char* name : {"idle", "run", "die"})
         if (!unit.FindClip(name))
             reader.Fail("clips", std::string("no \"") + name + "\" clip");
-    const char* hitEvent = unit.type == UnitType::SHOOTER ? "ShootAnimEvent" : "AttackAnimEvent";
-    const AnimClip& action = *unit.FindClip(actionClip);
-    const bool hasHit = std::any_of(action.events.begin(), action.events.end(),
-                                    [&](const auto& event) { return event.first == hitEvent; });
-    if (!hasHit)
-        reader.Fail("clips", std::string("\"") + actionClip + "\" has no " + hitEvent + " event");
+    for (const auto& [actionClip, hitEvent] : actions) {
+        const AnimClip* action = unit.FindClip(actionClip);
+        if (!action)
+            reader.Fail("clips", std::string("no \"") + actionClip + "\" clip");
+        const bool hasHit = std::any_of(action->events.begin(), action->events.end(),
+                                        [&](const auto& event) { return event.first == hitEvent; });
+        if (!hasHit)
+            reader.Fail("clips", std::string("\"") + actionClip + "\" has no " + hitEvent + " event");
+    }
 }
 
 UnitTemplateData ReadTemplate(const json& value, size_t index)

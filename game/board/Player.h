@@ -65,7 +65,7 @@ public:
     void SetOutline(bool enabled);
     void OnAnimationEvent(const std::string& functionName) override;
 
-    // The match-state test of the battle routine; the board-free tests give their own.
+    // Own agent radius × own x scale + the target's: the melee stopping distance.
     float ContactDistance(const Player& target) const;
     void RemapReferences(const kestrel::CloneMap& map) override;
 

@@ -19,9 +19,8 @@ void ShootObject::Update()
 void ShootObject::Hit(kestrel::GameObject* other)
 {
     Player* unit = other ? other->GetComponent<Player>() : nullptr;
-    if (!unit || spent)
-        return;
-    spent = true;
+    if (!unit)
+        return;   // a collision with anything else does nothing here
     unit->OnAttack(attack);
     if (auto* mover = gameObject()->GetComponent<ProjectileMover>())
         mover->stopped = true;

@@ -20,7 +20,6 @@ public:
 
 private:
     void Hit(kestrel::GameObject* other);
-    bool spent = false;   // the first hit is the only one [ours]
 };
 
 // Flies its object toward a target object at a fixed speed and stops at the first hit.

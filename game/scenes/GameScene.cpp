@@ -176,6 +176,7 @@ void BuildSettings(UiFactory& ui, GameObject* canvas)
                                             {0, 0, 420, 130}, "Sound: ON", 52)->gameObject();
     soundButton->SoundDisableImage = ui.Text(soundToggle->gameObject(), "SoundButton.SoundDisableImage",
                                              {0, 0, 420, 130}, "Sound: OFF", 52)->gameObject();
+    soundButton->SoundDisableImage->SetActive(false);   // the switch shows its state once the panel first opens
     kestrel::Button* info = ui.Button(group, "InfoButton", {40, 210, 420, 130}, GREY, "OnInfoButton", {}, "Privacy", 52);
     info->onClick.Bind("OnInfoButton", [settingRef] {
         if (settingRef)

@@ -128,6 +128,8 @@ TEST(GameDataTest, BrokenDocumentsNameTheEntryAndTheField)
          {"playerTemplates[21] (id 252): \"clips\": no \"shoot\" clip"}},
         {"shoot clip without its event", [](json& d) { Templates(d)[21]["clips"][2].erase("events"); },
          {"playerTemplates[21] (id 252): \"clips\": \"shoot\" has no ShootAnimEvent event"}},
+        {"shooter that cannot strike in contact", [](json& d) { Templates(d)[21]["clips"].erase(3); },
+         {"playerTemplates[21] (id 252): \"clips\": no \"attack\" clip"}},
         {"clip twice", [](json& d) { Templates(d)[8]["clips"][3]["name"] = "idle"; },
          {"playerTemplates[8] (id 209): \"clips[3].name\": duplicate clip \"idle\""}},
         {"colour out of range", [](json& d) { d["bannerColor"]["r"] = 1.5; },

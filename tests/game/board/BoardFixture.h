@@ -1,0 +1,78 @@
+#pragma once
+// The game scene with an empty board and helpers to put units on cells and to work the pointer over
+// them through the main camera, as a finger would.
+#include <vector>
+
+#include "engine/render/Camera.h"
+#include "game/board/Board.h"
+#include "game/board/Grid.h"
+#include "game/board/Player.h"
+#include "tests/game/GameSceneFixture.h"
+
+namespace TovikKestrel::testing {
+
+class BoardTest : public GameSceneTest {
+protected:
+    // Level 5, past the tutorial, nothing on the board.
+    void LoadEmptyBoard(int level = 5)
+    {
+        store().SetInt("tutoCheckPoint", 3);
+        LoadGameScene(level);
+        ClearBoard();
+    }
+    void ClearBoard()
+    {
+        GameManager& gm = manager();
+        for (bool isEnemy : {false, true}) {
+            auto roster = isEnemy ? gm.enemies : gm.friends;
+            for (auto& unit : roster)
+                gm.RemovePlayer(unit.Get(), isEnemy);
+            for (int i = 0; i < gm.board->CellCount(); ++i)
+                gm.board->GridAt(i, isEnemy)->player = nullptr;
+        }
+        gm.PlayerPositions.clear();
+        gm.EnemyPositions.clear();
+        StepFrames(1);
+    }
+    // A unit made and recorded as the spawn command does; its start-up runs on the next frame.
+    Player* Spawn(int id, int cell, bool isEnemy = false)
+    {
+        GameManager& gm = manager();
+        Player* unit = gm.AddPlayer(id, cell, isEnemy);
+        EXPECT_NE(unit, nullptr) << "no template " << id;
+        if (isEnemy)
+            gm.UpdateEnemyPositions();
+        else
+            gm.AddPlayerPosition(id, cell, false);
+        return unit;
+    }
+    Grid& Cell(int cell, bool isEnemy = false) { return *manager().board->GridAt(cell, isEnemy); }
+    Player* UnitOn(int cell, bool isEnemy = false) { return Cell(cell, isEnemy).player.Get(); }
+
+    // Where a cell's centre shows on the screen, in interface pixels from the top-left.
+    kestrel::Vector2 ScreenOf(int cell, bool isEnemy = false)
+    {
+        kestrel::Camera* camera = kestrel::Camera::Main(engine);
+        EXPECT_NE(camera, nullptr);
+        kestrel::Vector3 s = camera->WorldToScreenPointTopLeft(manager().GetGridPos(cell, isEnemy));
+        return {s.x, s.y};
+    }
+    void Pointer(kestrel::Input::EventKind kind, kestrel::Vector2 at)
+    {
+        engine.input().Queue(kind, at);
+        StepFrames(1);
+    }
+    void Press(kestrel::Vector2 at) { Pointer(kestrel::Input::EventKind::Down, at); }
+    void MoveTo(kestrel::Vector2 at) { Pointer(kestrel::Input::EventKind::Move, at); }
+    void Release(kestrel::Vector2 at) { Pointer(kestrel::Input::EventKind::Up, at); }
+
+    std::vector<int> FriendIdsByCell()
+    {
+        std::vector<int> ids;
+        for (int i = 0; i < manager().board->CellCount(); ++i)
+            ids.push_back(UnitOn(i) ? UnitOn(i)->playerId : 0);
+        return ids;
+    }
+};
+
+}  // namespace TovikKestrel::testing
