@@ -4,6 +4,7 @@
 // FixedUpdate each frame while enabled and active, OnDestroy at the actual destruction.
 #include <memory>
 #include <string>
+#include <type_traits>
 
 #include "engine/core/Object.h"
 #include "engine/routine/Routine.h"
@@ -71,6 +72,10 @@ public:
     bool HasAwoken() const { return awoken; }
     bool HasStarted() const { return started; }
 
+    // Which per-frame hooks a class overrides; the frame passes skip the others.
+    enum FrameHook : unsigned { UPDATE = 1, LATE_UPDATE = 2, FIXED_UPDATE = 4 };
+    virtual unsigned FrameHooks() const { return UPDATE | LATE_UPDATE | FIXED_UPDATE; }
+
 private:
     friend class GameObject;
     friend class Engine;
@@ -78,6 +83,7 @@ private:
     bool isEnabled = true;
     bool awoken = false;
     bool started = false;
+    unsigned hooks = UPDATE | LATE_UPDATE | FIXED_UPDATE;   // FrameHooks(), taken when registered
     uint64_t order = 0;   // creation order: components run in it within each pass
 };
 
@@ -89,6 +95,18 @@ public:
     std::unique_ptr<Component> Clone() const override
     {
         return std::make_unique<Derived>(static_cast<const Derived&>(*this));
+    }
+    unsigned FrameHooks() const override
+    {
+        using Hook = void (Component::*)();
+        unsigned m = 0;
+        if constexpr (!std::is_same_v<decltype(&Derived::Update), Hook>)
+            m |= Component::UPDATE;
+        if constexpr (!std::is_same_v<decltype(&Derived::LateUpdate), Hook>)
+            m |= Component::LATE_UPDATE;
+        if constexpr (!std::is_same_v<decltype(&Derived::FixedUpdate), Hook>)
+            m |= Component::FIXED_UPDATE;
+        return m;
     }
 };
 

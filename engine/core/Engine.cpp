@@ -1,6 +1,7 @@
 #include "engine/core/Engine.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
 #include <unordered_set>
 
@@ -224,9 +225,16 @@ GameObject* Engine::FindIncludingInactive(std::string_view name) const
     return found;
 }
 
+size_t Engine::NextTypeSlot()
+{
+    static std::atomic<size_t> next{0};
+    return next++;
+}
+
 void Engine::RegisterComponent(Component* component)
 {
     component->order = nextOrder++;
+    component->hooks = component->FrameHooks();
     components.push_back(component);
 }
 
@@ -243,20 +251,20 @@ void Engine::Step(double realDelta)
     StartPass();
     while (clockTime.NextFixedStep()) {
         clockTime.inFixedStep = true;
-        Pass([](Component* c) { c->FixedUpdate(); });
+        Pass(Component::FIXED_UPDATE, [](Component* c) { c->FixedUpdate(); });
         for (auto& s : systems)
             s->FixedStep();
         clockTime.inFixedStep = false;
     }
     for (auto& s : systems)
         s->DispatchInput();
-    Pass([](Component* c) { c->Update(); });
+    Pass(Component::UPDATE, [](Component* c) { c->Update(); });
     scheduler.Pump();           // routine pump A
     ProcessDestroys();
     scheduler.Reap();
     for (auto& s : systems)
         s->Animate();
-    Pass([](Component* c) { c->LateUpdate(); });
+    Pass(Component::LATE_UPDATE, [](Component* c) { c->LateUpdate(); });
     ProcessDestroys();          // pump B: what late hooks asked for
     scheduler.Reap();
     for (auto& s : systems)
@@ -276,12 +284,12 @@ void Engine::StartPass()
 }
 
 template <class Hook>
-void Engine::Pass(Hook hook)
+void Engine::Pass(unsigned which, Hook hook)
 {
     const size_t count = components.size();   // snapshot: components added during the pass wait
     for (size_t i = 0; i < count; ++i) {
         Component* c = components[i];
-        if (c && c->started && c->isEnabled && c->owner->activeInHierarchy())
+        if (c && (c->hooks & which) && c->started && c->isEnabled && c->owner->activeInHierarchy())
             hook(c);
     }
 }
@@ -354,21 +362,19 @@ void Engine::DestroyNow(std::vector<GameObject*> roots)
     for (GameObject* o : all)
         for (auto& c : o->components)
             scheduler.KillOwnedBy(c.get());
-    std::unordered_set<const Component*> deadComponents;
-    std::unordered_set<const GameObject*> deadObjects(all.begin(), all.end());
+    // Flags rather than sets: a batch is often one projectile among thousands of components.
     for (GameObject* o : all)
-        for (auto& c : o->components)
-            deadComponents.insert(c.get());
+        o->freeing = true;
     components.erase(std::remove_if(components.begin(), components.end(),
-                                     [&](Component* c) { return deadComponents.contains(c); }),
+                                    [](Component* c) { return c->owner->freeing; }),
                      components.end());
     for (GameObject* o : all)
-        if (o->transform().parent() && !deadObjects.contains(o->transform().parent()->gameObject()))
+        if (o->transform().parent() && !o->transform().parent()->gameObject()->freeing)
             o->transform().SetParent(nullptr, false);
     // Free children before parents.
     std::vector<std::unique_ptr<GameObject>> freed;
     auto keep = std::stable_partition(objects.begin(), objects.end(),
-                                      [&](const auto& p) { return !deadObjects.contains(p.get()); });
+                                      [](const auto& p) { return !p->freeing; });
     std::move(keep, objects.end(), std::back_inserter(freed));
     objects.erase(keep, objects.end());
     for (GameObject* o : all)

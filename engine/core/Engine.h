@@ -91,21 +91,21 @@ public:
     template <class T>
     T* Instance() const
     {
-        auto it = instances.find(std::type_index(typeid(T)));
-        return it == instances.end() ? nullptr : static_cast<T*>(it->second.Get());
+        const size_t slot = TypeSlot<T>();
+        return slot < instances.size() ? static_cast<T*>(instances[slot].Get()) : nullptr;
     }
     template <class T>
-    void SetInstance(T* instance) { instances[std::type_index(typeid(T))] = Ref<Object>(instance); }
+    void SetInstance(T* instance) { SlotOf(instances, TypeSlot<T>()) = Ref<Object>(instance); }
 
     // Services owned elsewhere (the app) that game code reaches by type: remote configuration,
     // the catalogue, the HTTP client. Not owned; the owner outlives the engine's use of them.
     template <class T>
-    void SetService(T* service) { services[std::type_index(typeid(T))] = service; }
+    void SetService(T* service) { SlotOf(services, TypeSlot<T>()) = service; }
     template <class T>
     T* Service() const
     {
-        auto it = services.find(std::type_index(typeid(T)));
-        return it == services.end() ? nullptr : static_cast<T*>(it->second);
+        const size_t slot = TypeSlot<T>();
+        return slot < services.size() ? static_cast<T*>(services[slot]) : nullptr;
     }
 
     template <class T, class... Args>
@@ -119,9 +119,14 @@ public:
     template <class T>
     T* System() const
     {
+        const size_t slot = TypeSlot<T>();
+        if (slot < systemSlots.size() && systemSlots[slot])
+            return static_cast<T*>(systemSlots[slot]);
         for (const auto& s : systems)
-            if (auto* t = dynamic_cast<T*>(s.get()))
+            if (auto* t = dynamic_cast<T*>(s.get())) {
+                SlotOf(systemSlots, slot) = t;   // systems are never removed, so a find stays true
                 return t;
+            }
         return nullptr;
     }
 
@@ -144,7 +149,7 @@ private:
     void SwitchScene();
     void StartPass();
     template <class Hook>
-    void Pass(Hook hook);
+    void Pass(unsigned which, Hook hook);   // the components whose class has that hook
     void ProcessDestroys();
     void DestroyNow(std::vector<GameObject*> roots);
     void Compact();
@@ -168,9 +173,26 @@ private:
     int awakeDeferDepth = 0;
     uint64_t nextOrder = 0;
     bool needsCompact = false;
-    std::map<std::type_index, Ref<Object>> instances;
-    std::map<std::type_index, void*> services;
+    // Lookups by type are on hot paths (GameManager.Instance in every unit's routine): a small
+    // number per type, taken once per process, indexes plain vectors.
+    static size_t NextTypeSlot();
+    template <class T>
+    static size_t TypeSlot()
+    {
+        static const size_t slot = NextTypeSlot();
+        return slot;
+    }
+    template <class V>
+    static typename V::value_type& SlotOf(V& list, size_t slot)
+    {
+        if (slot >= list.size())
+            list.resize(slot + 1);
+        return list[slot];
+    }
+    std::vector<Ref<Object>> instances;
+    std::vector<void*> services;
     std::vector<std::unique_ptr<EngineSystem>> systems;
+    mutable std::vector<EngineSystem*> systemSlots;
     Engine* previousCurrent = nullptr;
 };
 

@@ -103,6 +103,7 @@ private:
     Transform xf{this};
     bool isActive = true;
     bool destroyRequested = false;
+    bool freeing = false;              // in the batch DestroyNow is freeing
     bool survivesLoads = false;        // set on a root by DontDestroyOnLoad
     std::vector<std::unique_ptr<Component>> components;
     std::vector<const Component*> doomedComponents;

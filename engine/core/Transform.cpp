@@ -42,14 +42,34 @@ Matrix4 Transform::LocalToWorld() const
     return parentTransform ? parentTransform->LocalToWorld() * local : local;
 }
 
-Vector3 Transform::position() const
+Vector3 Transform::position() const { return parentTransform ? parentTransform->TransformPoint(localPosition) : localPosition; }
+
+Vector3 Transform::TransformPoint(Vector3 local) const
 {
-    return parentTransform ? parentTransform->LocalToWorld().MultiplyPoint(localPosition) : localPosition;
+    // Up the chain, one scale, rotation and offset at a time: the matrix product applied to one
+    // point, without building the matrices.
+    Vector3 p = local;
+    for (const Transform* t = this; t; t = t->parentTransform) {
+        if (t->localRotation == Quaternion::Identity() && t->localScale == Vector3::One())
+            p += t->localPosition;   // a plain holder: the common case
+        else
+            p = t->localPosition + t->localRotation * Vector3::Scale(t->localScale, p);
+    }
+    return p;
 }
 
 void Transform::SetPosition(Vector3 world)
 {
-    localPosition = parentTransform ? parentTransform->WorldToLocal().MultiplyPoint(world) : world;
+    // Under plain holders only, the parents' offsets are all there is to undo.
+    Vector3 offset;
+    for (const Transform* t = parentTransform; t; t = t->parentTransform) {
+        if (!(t->localRotation == Quaternion::Identity() && t->localScale == Vector3::One())) {
+            localPosition = parentTransform->WorldToLocal().MultiplyPoint(world);
+            return;
+        }
+        offset += t->localPosition;
+    }
+    localPosition = world - offset;
 }
 
 Quaternion Transform::rotation() const

@@ -29,6 +29,8 @@ public:
     Matrix4 LocalToWorld() const;
     Matrix4 WorldToLocal() const { return LocalToWorld().InverseAffine(); }
     Vector3 position() const;
+    // A point of this transform's local space in world space.
+    Vector3 TransformPoint(Vector3 local) const;
     void SetPosition(Vector3 world);
     Quaternion rotation() const;
     void SetRotation(Quaternion world);

@@ -135,10 +135,22 @@ NavSystem::Vec2 NavSystem::Avoid(size_t self, float dt)
     float sidestep = 0;   // signed, toward the agent's right; from the nearest agent blocking its line
     float nearestBlocker = 1e30f;
     lines.clear();
+    // The neighbours it yields to, nearest first (ties by agent order), at most MAX_NEIGHBOURS of
+    // them: a crowd is avoided by its front rank, and the constraints stay few.
+    neighbours.clear();
     for (size_t j = 0; j < movers.size(); ++j) {
         const Mover& b = movers[j];
         if (j == self || b.agent->avoidancePriority > a.agent->avoidancePriority)
             continue;
+        neighbours.push_back({LengthSq(b.position - a.position), j});
+    }
+    if (neighbours.size() > MAX_NEIGHBOURS) {
+        std::nth_element(neighbours.begin(), neighbours.begin() + MAX_NEIGHBOURS, neighbours.end());
+        neighbours.resize(MAX_NEIGHBOURS);
+    }
+    std::sort(neighbours.begin(), neighbours.end());
+    for (const auto& [ignored, j] : neighbours) {
+        const Mover& b = movers[j];
         // Between equals the earlier agent takes a little less of the avoidance, so that mirror-image
         // meetings (two units crossing at right angles from equal distances) do not freeze [ours].
         const float share = b.agent->avoidancePriority < a.agent->avoidancePriority ? 1.0f

@@ -12,6 +12,6 @@ void Collider::Awake()
         physics->Register(this);
 }
 
-Vector3 Collider::WorldCenter() const { return transform().LocalToWorld().MultiplyPoint(center); }
+Vector3 Collider::WorldCenter() const { return transform().TransformPoint(center); }
 
 }  // namespace kestrel

@@ -15,6 +15,7 @@ uint32_t LayerBit(int layer)
 
 bool TakesPart(const Collider* c) { return c && c->isActiveAndEnabled(); }
 
+
 struct Handler {
     Ref<Component> component;   // checked before each call: an earlier callback may destroy it
     CollisionHandler* handler;
@@ -60,6 +61,8 @@ void Physics::SetLayerCollision(int layerA, int layerB, bool collide)
         collides[layerB] &= ~LayerBit(layerA);
     }
 }
+
+bool Physics::MeetsAnyLayer(int layer) const { return layer >= 0 && layer < MAX_LAYERS && collides[layer] != 0; }
 
 bool Physics::GetLayerCollision(int layerA, int layerB) const
 {
@@ -107,7 +110,7 @@ void Physics::FindContacts(std::vector<Contact>& out)
     std::vector<Entry> live;
     live.reserve(colliders.size());
     for (const Ref<Collider>& ref : colliders)
-        if (Collider* c = ref.Get(); TakesPart(c)) {
+        if (Collider* c = ref.Get(); TakesPart(c) && MeetsAnyLayer(c->gameObject()->layer)) {
             ColliderShape shape = c->WorldShape();
             live.push_back({c, shape, shape.WorldBounds()});
         }

@@ -31,6 +31,9 @@ public:
     // Symmetric; every pair of layers collides until told otherwise [doc].
     void SetLayerCollision(int layerA, int layerB, bool collide);
     bool GetLayerCollision(int layerA, int layerB) const;
+    // Whether the layer makes contacts with any layer; colliders on one that does not are skipped
+    // by the contact search (the board's cells, the drag surface).
+    bool MeetsAnyLayer(int layer) const;
 
     // The nearest hit within maxDistance among enabled colliders of active objects whose layer bit
     // is in layerMask; a collider containing the origin is not hit [doc]. Matrix not consulted.

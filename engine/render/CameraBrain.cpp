@@ -1,5 +1,7 @@
 #include "engine/render/CameraBrain.h"
 
+#include "engine/render/CameraSystem.h"
+
 #include "engine/core/Engine.h"
 #include "engine/render/Camera.h"
 
@@ -8,16 +10,22 @@ namespace kestrel {
 VirtualCamera* CameraBrain::FindLive(Engine& engine)
 {
     VirtualCamera* best = nullptr;
-    engine.ForEachObject([&](GameObject* o) {
-        if (!o->activeInHierarchy())
+    auto consider = [&](VirtualCamera* v) {
+        if (!v->isActiveAndEnabled())
             return;
-        for (VirtualCamera* v : o->GetComponents<VirtualCamera>()) {
-            if (!v->enabled())
-                continue;
-            if (!best || v->priority > best->priority ||
-                (v->priority == best->priority && v->ActivationOrder() > best->ActivationOrder()))
-                best = v;
-        }
+        if (!best || v->priority > best->priority ||
+            (v->priority == best->priority && v->ActivationOrder() > best->ActivationOrder()))
+            best = v;
+    };
+    if (auto* cameras = engine.System<CameraSystem>()) {
+        for (const Ref<VirtualCamera>& shot : cameras->Shots())
+            consider(shot.Get());
+        return best;
+    }
+    // Without the list, every object is looked at.
+    engine.ForEachObject([&](GameObject* o) {
+        for (VirtualCamera* v : o->GetComponents<VirtualCamera>())
+            consider(v);
     });
     return best;
 }

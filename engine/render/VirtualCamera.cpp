@@ -1,5 +1,7 @@
 #include "engine/render/VirtualCamera.h"
 
+#include "engine/render/CameraSystem.h"
+
 #include <atomic>
 
 namespace kestrel {
@@ -7,6 +9,12 @@ namespace {
 // Shared by all engines; only the order of two values matters, and it never repeats.
 std::atomic<uint64_t> activationCounter{0};
 }  // namespace
+
+void VirtualCamera::Awake()
+{
+    if (auto* cameras = engine().System<CameraSystem>())
+        cameras->Register(this);
+}
 
 void VirtualCamera::OnEnable() { activation = ++activationCounter; }
 

@@ -20,6 +20,7 @@ public:
     CameraPose State() const;
     uint64_t ActivationOrder() const { return activation; }
 
+    void Awake() override;
     void OnEnable() override;
     void RemapReferences(const CloneMap& map) override;
 

@@ -1,6 +1,7 @@
 #include "game/scenes/GameSystems.h"
 
 #include "engine/anim/AnimatorSystem.h"
+#include "engine/render/CameraSystem.h"
 #include "engine/nav/NavSystem.h"
 #include "engine/physics/Physics.h"
 #include "engine/ui/EventSystem.h"
@@ -19,6 +20,7 @@ void GameSystems::AddTo(kestrel::Engine& engine)
     physics.SetLayerCollision(Player::FRIEND_SHOOTOBJECT_LAYER, Player::ENEMY_LAYER, true);
     physics.SetLayerCollision(Player::ENEMY_SHOOTOBJECT_LAYER, Player::FRIEND_LAYER, true);
     engine.AddSystem<kestrel::AnimatorSystem>(engine);
+    engine.AddSystem<kestrel::CameraSystem>();
     auto& nav = engine.AddSystem<kestrel::NavSystem>(engine);
     nav.SetBounds(-5.5f, -7.0f, 5.5f, 7.0f);   // both boards with a margin
 }
