@@ -36,5 +36,13 @@ void GameManager::ApplyModeOneFirstCosts()
 }
 
 void GameManager::UpdateBuyButtons() {}
+void GameManager::OnAttackerButtonCoin() {}
+void GameManager::OnShooterButtonCoin() {}
+void GameManager::OnAttackerButtonVideo() {}
+void GameManager::OnShooterButtonVideo() {}
+void GameManager::OnAttackerButtonVideoRewarded() {}
+void GameManager::OnShooterButtonVideoRewarded() {}
+kestrel::Routine GameManager::AttackerVideoRewardedRoutine() { co_return; }
+kestrel::Routine GameManager::ShooterVideoRewardedRoutine() { co_return; }
 
 }  // namespace TovikKestrel

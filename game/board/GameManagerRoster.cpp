@@ -171,7 +171,7 @@ bool GameManager::isPlayerUnlocked(int playerid)
 void GameManager::setPlayerUnlocked(Player* player)
 {
     if (player && !isPlayerUnlocked(player->playerId))
-        StartRoutine(ShowNewCharacter(player->playerId));
+        StartRoutine(UnlockNewCharacterEnumerator(player));
 }
 
 void GameManager::AddPlayerPosition(int playerId, int gridIndex, bool isEnemy)

@@ -3,6 +3,7 @@
 // text and button of the match, and runs one level from scene start to reload. Its implementation
 // is split by concern into files beside the subsystems they belong to.
 #include <ctime>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 
 namespace kestrel {
 class PrefsStore;
+class Animator;
 }
 
 namespace TovikKestrel {
@@ -185,24 +187,81 @@ public:
     void setPlayerUnlocked(Player* player);
     void AddPlayerPosition(int playerId, int gridIndex, bool isEnemy);
     void AddEarnedCoins(int amount, bool isEnemy);
-    kestrel::Routine ShowNewCharacter(int playerId);
     kestrel::Color DieMaterialFriend{0.35f, 0.38f, 0.5f, 1};
     kestrel::Color DieMaterialEnemy{0.5f, 0.36f, 0.36f, 1};
-
-    // Steps that the shop, opponent, outcome and tutorial code fill in.
-    void UpdateBuyButtons();
-    void GenerateLevel();
-    void CheckShowPopups();
     void UpdatePlayerPositions();
     void UpdateEnemyPositions();
+
+    // The shop (game/balance/GameManagerShop.cpp).
+    void UpdateBuyButtons();
+    void OnAttackerButtonCoin();
+    void OnShooterButtonCoin();
+    void OnAttackerButtonVideo();
+    void OnShooterButtonVideo();
+    void OnAttackerButtonVideoRewarded();
+    void OnShooterButtonVideoRewarded();
+    kestrel::Routine AttackerVideoRewardedRoutine();
+    kestrel::Routine ShooterVideoRewardedRoutine();
+
+    // Level generation (game/opponent/GameManagerLevel.cpp).
+    void GenerateLevel();
+    void GenerateEnemiesForTuto(int level);
+    void GenerateEnemiesByFormula();
+    void GenerateLevelHardCodePlayers();
+    void GenerateLevelDebug();            // bound to no step of the level flow
+    void SetupTuto(int level);            // the tutorial script; filled in with the tutorial
+    void SetupSimpleTuto();
+
+    // The enemy AI's actions (game/opponent/GameManagerEnemyAi.cpp).
+    kestrel::Ref<EnemyAI> enemyAi;
+    kestrel::Ref<Grid> _enemyAiFromGrid;
+    kestrel::Ref<Grid> _enemyAiToGrid;
+    bool enemyAiMerging = false;          // a merge's slide is under way; the next waits for it
+    void EnemyAiBuyAttacker();
+    void EnemyAiBuyShooter();
+    void EnemyAiMergePlayer(int playerId);
+    kestrel::Routine EnemyAiMovePlayerAnimation(kestrel::Ref<Player> player, int toGrid, float speed,
+                                                std::function<void()> callback);
+    void EnemyAiMergePlayerAnimationFinished();
+
+    // Outcomes and rewards (game/match/GameManagerOutcome.cpp).
+    kestrel::Ref<Player> tryFreePlayer;
+    kestrel::Ref<PlayerScrollItem> popupTryNewPlayerScrollItem;
     void ComputeWinCoins();
     void ComputeLoseCoins();
     void UpdateWinTimes();
     void DecideWinScreen();
     void OnWinNextButton();
+    void OnWinVideoButton();
+    void OnWinVideoButtonRewarded();
+    kestrel::Routine OnWinVideoButtonRewardedIEnumerator();
     void OnLoseNextButton();
     void WinNextLevel();
     void SetTutoCheckPoint(int checkpoint);
+    void CheckShowPopups();
+    bool ShouldShowTryNewCharacterPopup();
+    void ShowTryNewCharacterPopup();
+    bool ShouldShowExtraCoinsPopup();
+    void ShowExtraCoinsPopup();
+    void OnExtraCoinConfirm();
+    void ExtraCoinRewared();
+    kestrel::Routine ExtraCoinRewaredEnumerator();
+    void OnTryNewCharacterConfirmButton();
+    void TryNewCharacterRewarded();
+    kestrel::Routine TryNewCharacterRewardedIEnumerator(int gridId);
+    void OnPopupExtraCoinsClose();
+    void OnPopupFreeCharacterClose();
+
+    // Unlocks and the collection (game/match/GameManagerUnlock.cpp).
+    kestrel::Ref<kestrel::GameObject> VcamCharacterAim;
+    kestrel::Ref<kestrel::GameObject> VcamCharacterParticle;
+    kestrel::Ref<kestrel::Animator> VcamAnimator;
+    kestrel::Ref<PopupNewCharacter> popupNewCharacter;   // the component on PopupNewCharacterUnlocked
+    kestrel::Ref<PlayerScrollItem> playerScrollItemTemplate;
+    kestrel::Routine UnlockNewCharacterEnumerator(kestrel::Ref<Player> player);
+    void OnNewCharAnimationMenuOk();
+    void OnShowCollection();
+    void OnCollectionMenuClose();
 
 private:
     static kestrel::PrefsStore& prefs();

@@ -12,9 +12,6 @@ void GameManager::AddEarnedCoins(int amount, bool isEnemy)
         levelEarnCoins += float(amount);
 }
 
-// The unlock show; filled in with the collection.
-kestrel::Routine GameManager::ShowNewCharacter(int playerId) { co_return; }
-
 void GameManager::ComputeWinCoins() {}
 void GameManager::ComputeLoseCoins() {}
 void GameManager::UpdateWinTimes() {}

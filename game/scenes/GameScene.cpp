@@ -10,6 +10,7 @@
 #include "engine/render/VirtualCamera.h"
 #include "game/board/Board.h"
 #include "game/board/DragPlayerHandler.h"
+#include "game/opponent/EnemyAI.h"
 #include "ui/GameSounds.h"
 #include "ui/SoundButton.h"
 #include "ui/SoundManager.h"
@@ -60,13 +61,13 @@ void BuildPreparationScreen(UiFactory& ui, GameObject* canvas, GameManager* gm)
 
     // The shop and the start button sit in the lower third, for one-thumb play.
     kestrel::Button* attacker = ui.Button(menu, "AttackerButtonCoin", {60, 1420, 300, 250}, BLUE,
-                                          "OnBuyAttackerButton", [] {});
+                                          "OnAttackerButtonCoin", Action(gm, &GameManager::OnAttackerButtonCoin));
     gm->AttackerButtonCoin = attacker->gameObject();
     gm->AttackerButtonCoinImage = ui.Image(attacker->gameObject(), "AttackerButtonCoinImage", {90, 20, 120, 120},
                                            {1, 1, 1, 1}, false, "unit:attacker");
     gm->AttackerCoinText = ui.Text(attacker->gameObject(), "AttackerCoinText", {0, 150, 300, 90}, "0", 56, GOLD);
     kestrel::Button* attackerVideo = ui.Button(menu, "AttackerButtonVideo", {60, 1420, 300, 250}, PURPLE,
-                                               "OnBuyAttackerVideoButton", [] {});
+                                               "OnAttackerButtonVideo", Action(gm, &GameManager::OnAttackerButtonVideo));
     gm->AttackerButtonVideo = attackerVideo->gameObject();
     gm->AttackerButtonVideoImage = ui.Image(attackerVideo->gameObject(), "AttackerButtonVideoImage",
                                             {90, 20, 120, 120}, {1, 1, 1, 1}, false, "unit:attacker");
@@ -74,13 +75,13 @@ void BuildPreparationScreen(UiFactory& ui, GameObject* canvas, GameManager* gm)
     attackerVideo->gameObject()->SetActive(false);
 
     kestrel::Button* shooter = ui.Button(menu, "ShooterButtonCoin", {720, 1420, 300, 250}, BLUE,
-                                         "OnBuyShooterButton", [] {});
+                                         "OnShooterButtonCoin", Action(gm, &GameManager::OnShooterButtonCoin));
     gm->ShooterButtonCoin = shooter->gameObject();
     gm->ShooterButtonCoinImage = ui.Image(shooter->gameObject(), "ShooterButtonCoinImage", {90, 20, 120, 120},
                                           {1, 1, 1, 1}, false, "unit:shooter");
     gm->ShooterCoinText = ui.Text(shooter->gameObject(), "ShooterCoinText", {0, 150, 300, 90}, "0", 56, GOLD);
     kestrel::Button* shooterVideo = ui.Button(menu, "ShooterButtonVideo", {720, 1420, 300, 250}, PURPLE,
-                                              "OnBuyShooterVideoButton", [] {});
+                                              "OnShooterButtonVideo", Action(gm, &GameManager::OnShooterButtonVideo));
     gm->ShooterButtonVideo = shooterVideo->gameObject();
     gm->ShooterButtonVideoImage = ui.Image(shooterVideo->gameObject(), "ShooterButtonVideoImage",
                                            {90, 20, 120, 120}, {1, 1, 1, 1}, false, "unit:shooter");
@@ -214,6 +215,7 @@ void GameScenes::BuildGameScene(kestrel::Engine& engine)
     gm->vCamBoard = vcam;
 
     engine.CreateGameObject("DragPlayerHandler")->AddComponent<DragPlayerHandler>();
+    gm->enemyAi = engine.CreateGameObject("EnemyAI")->AddComponent<EnemyAI>();
 
     kestrel::GameObject* soundObject = engine.CreateGameObject("SoundManager");
     soundObject->AddComponent<kestrel::AudioSource>();

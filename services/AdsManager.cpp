@@ -1,0 +1,94 @@
+#include "services/AdsManager.h"
+
+#include "engine/core/Log.h"
+#include "services/StatManager.h"
+#include "services/StatManagerConstants.h"
+
+namespace TovikSDK {
+
+void AdsManagerImpl_Dummy::Init() { kestrel::Log::Info("AdsManagerImpl_Dummy: Init"); }
+
+AdsManager* AdsManager::Existing()
+{
+    kestrel::Engine& engine = kestrel::Engine::Current();
+    if (AdsManager* held = engine.Instance<AdsManager>())
+        return held;
+    AdsManager* found = engine.FindObjectOfType<AdsManager>(/*includeInactive=*/true);
+    if (found)
+        engine.SetInstance<AdsManager>(found);
+    return found;
+}
+
+void AdsManager::Awake() { CheckInstance(); }
+
+bool AdsManager::isInitialized()
+{
+    AdsManager* ads = Existing();
+    return ads && ads->adManagerImpl && ads->adManagerImpl->isInitialized();
+}
+
+void AdsManager::Init() { InitAfterATTrack(); }
+
+void AdsManager::InitAfterATTrack()
+{
+    const std::string choice = StatManager::GetValueStr(StatManagerConstants::RCKEY_NS_AD_ADMANAGER_IMPL);
+    kestrel::Log::Info("AdsManager.Init() StatManagerConstants.RCKEY_NS_AD_ADMANAGER_IMPL=" + choice);
+    // The network for "google_basic" comes with the local ad network; until then every choice
+    // shows nothing.
+    adManagerImpl = std::make_shared<AdsManagerImpl_Dummy>();
+    adManagerImpl->Init();
+}
+
+void AdsManager::ShowBannerAd()
+{
+    if (adManagerImpl)
+        adManagerImpl->ShowBannerAd();
+}
+
+void AdsManager::HideBannerAd()
+{
+    if (adManagerImpl)
+        adManagerImpl->HideBannerAd();
+}
+
+void AdsManager::RemoveBanner()
+{
+    if (adManagerImpl)
+        adManagerImpl->RemoveBanner();
+}
+
+void AdsManager::ShowInterstitial() { ShowInterstitial(""); }
+
+void AdsManager::ShowInterstitial(const std::string& location)
+{
+    kestrel::Log::Info("ShowInterstitial " + location);
+    if (adManagerImpl)
+        adManagerImpl->ShowInterstitial(location);
+}
+
+void AdsManager::ShowRewardedAd(const std::string& location)
+{
+    if (adManagerImpl)
+        adManagerImpl->ShowRewardedAd(location);
+}
+
+bool AdsManager::IsRewardedAdReady() { return adManagerImpl && adManagerImpl->IsRewardedAdReady(); }
+
+void AdsManager::setVideoRewardedListener(std::function<void()> call)
+{
+    if (adManagerImpl)
+        adManagerImpl->setVideoRewardedListener(std::move(call));
+}
+
+AppOpenAdStatus AdsManager::GetAppOpenAdStatus()
+{
+    return adManagerImpl ? adManagerImpl->GetAppOpenAdStatus() : AppOpenAdStatus::Uninitialized;
+}
+
+void AdsManager::ShowAppOpenAd()
+{
+    if (isInitialized() && adManagerImpl)
+        adManagerImpl->ShowAppOpenAd();
+}
+
+}  // namespace TovikSDK
