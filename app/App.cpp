@@ -9,10 +9,15 @@
 #include "engine/net/curl/CurlHttpClient.h"
 #include "engine/platform/Platform.h"
 #include "engine/prefs/sqlite/SqlitePrefsStore.h"
+#include "engine/sdl/SdlAudioBackend.h"
+#include "engine/sdl/SdlFonts.h"
+#include "engine/sdl/SdlWindow.h"
+#include "engine/sdl/SoftwareFrame.h"
 #include "engine/ui/EventSystem.h"
 #include "game/scenes/GameScenes.h"
 #include "game/scenes/GameSystems.h"
 #include "sdk/remote_config/RemoteConfigService.h"
+#include "view/GameView.h"
 
 namespace kestrel::app {
 namespace {
@@ -28,12 +33,16 @@ App::App(CommandLine options) : options(std::move(options)) {}
 
 App::~App()
 {
-    // The engine goes before the services it reaches.
+    // Drawing first, then the engine before the services it reaches.
+    screenshotFrame.reset();
+    window.reset();
+    view.reset();
     eng.reset();
     audio.reset();
     sounds.reset();
     remoteConfig.reset();
     http.reset();
+    fonts.reset();
 }
 
 std::optional<std::string> App::SetUp()
@@ -87,7 +96,10 @@ std::optional<std::string> App::SetUp()
     eng->SetService<sdk::RemoteValueSource>(remoteConfig.get());
     eng->SetService<HttpClient>(http.get());
     sounds = std::make_unique<TovikKestrel::GameSounds>(TovikKestrel::GameSounds::Synthesize());
-    audio = std::make_unique<SilentAudioBackend>();   // headless: no audio device
+    if (options.headless)
+        audio = std::make_unique<SilentAudioBackend>();   // headless: no audio device
+    else
+        audio = SdlAudioBackend::Open();                  // silent, after one log line, without a device
     eng->SetService<TovikKestrel::GameSounds>(sounds.get());
     eng->SetService<AudioBackend>(audio.get());
     TovikKestrel::GameSystems::AddTo(*eng);
@@ -98,9 +110,64 @@ std::optional<std::string> App::SetUp()
 
 void App::StepFrame()
 {
-    if (!eng->mainThread().WaitIdle(COMPLETION_WAIT))
-        Log::Warning("App: work on other threads still in flight after 30 s; stepping on");
-    eng->Step(FrameSeconds());
+    if (!window) {
+        if (!eng->mainThread().WaitIdle(COMPLETION_WAIT))
+            Log::Warning("App: work on other threads still in flight after 30 s; stepping on");
+        eng->Step(FrameSeconds());
+        return;
+    }
+    if (!window->PumpEvents(eng->input()))
+        windowClosed = true;
+    if (window->TakeSuspendRequest()) {
+        Engine::Scope scope(*eng);
+        eng->prefs().Save();
+    }
+    const uint64_t now = uint64_t(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                      std::chrono::steady_clock::now().time_since_epoch())
+                                      .count());
+    const double delta = lastFrameTicks == 0 ? 1.0 / 60.0 : double(now - lastFrameTicks) * 1e-9;
+    lastFrameTicks = now;
+    eng->Step(delta);
+    view->Draw(window->BeginFrame());
+    window->EndFrame(eng->time().targetFrameRate);
+}
+
+void App::QueuePointer(Input::EventKind kind, Vector2 position)
+{
+    if (window)
+        window->PushPointer(kind, position);
+    else
+        eng->input().Queue(kind, position);
+}
+
+bool App::QuitRequested() const { return windowClosed || stopRequested; }
+
+std::string App::OpenFonts()
+{
+    if (fonts)
+        return "";
+    std::string error;
+    fonts = SdlFonts::Open(error);
+    return fonts ? "" : error;
+}
+
+std::string App::SaveScreenshot(const std::string& path)
+{
+    if (path.empty())
+        return "screenshot needs a file name";
+    if (std::string error = OpenFonts(); !error.empty())
+        return error;
+    if (!screenshotFrame) {
+        std::string error;
+        screenshotFrame = SoftwareFrame::Create(*fonts, error);
+        if (!screenshotFrame)
+            return error;
+    }
+    if (!view)
+        view = std::make_unique<TovikKestrel::view::GameView>(*eng);
+    view->Draw(screenshotFrame->Begin());
+    screenshotFrame->End();
+    return screenshotFrame->SavePng(path);
 }
 
 void App::Shutdown()
@@ -123,13 +190,25 @@ int App::Run()
         std::cout << "kestrel " << Platform::AppVersion() << "\n";
         return 0;
     }
-    if (!options.headless) {
-        std::cerr << "kestrel: this build has no window yet; run it with --headless (see --help)\n";
-        return 2;
-    }
+    // A missing font is a start-up error wherever something will be drawn.
+    if (!options.headless || !options.screenshot.empty())
+        if (std::string error = OpenFonts(); !error.empty()) {
+            std::cerr << "kestrel: " << error << "\n";
+            return 1;
+        }
     if (auto error = SetUp()) {
         std::cerr << "kestrel: " << *error << "\n";
         return 1;
+    }
+    if (!options.headless) {
+        std::string error;
+        window = SdlWindow::Open(*fonts, {}, error);
+        if (!window) {
+            std::cerr << "kestrel: " << error << " (run with --headless where there is no display)\n";
+            Shutdown();
+            return 1;
+        }
+        view = std::make_unique<TovikKestrel::view::GameView>(*eng);
     }
     std::signal(SIGINT, OnStopSignal);
     std::signal(SIGTERM, OnStopSignal);
@@ -138,9 +217,14 @@ int App::Run()
         AutomationScript script(*this);
         status = script.RunFile(options.script);
     } else {
-        while (!stopRequested)
+        while (!QuitRequested())
             StepFrame();
     }
+    if (!options.screenshot.empty())
+        if (std::string error = SaveScreenshot(options.screenshot); !error.empty()) {
+            std::cerr << "kestrel: the screenshot could not be saved: " << error << "\n";
+            status = status ? status : 1;
+        }
     Shutdown();
     return status;
 }

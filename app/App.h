@@ -13,10 +13,17 @@
 
 namespace kestrel {
 class CurlHttpClient;
+class SdlFonts;
+class SdlWindow;
+class SoftwareFrame;
 namespace sdk {
 class RemoteConfigService;
 }
 }  // namespace kestrel
+
+namespace TovikKestrel::view {
+class GameView;
+}
 
 namespace kestrel::app {
 
@@ -31,11 +38,23 @@ public:
     // Set-up without running: for tests that drive the app's engine by hand. Returns an error text.
     std::optional<std::string> SetUp();
     Engine& engine() { return *eng; }
-    // One headless frame: first waits (bounded) for work on other threads whose completion is due.
+    // One frame. Headless: first waits (bounded) for work on other threads whose completion is
+    // due, then steps 1/fps. In the window: reads the mouse and touches, steps the real time that
+    // passed, draws and shows the frame, and waits for the next one.
     void StepFrame();
     // Saves the store and waits (bounded) for work in flight.
     void Shutdown();
     double FrameSeconds() const { return 1.0 / double(options.fps); }
+
+    // A pointer event of the reference screen. In the window it goes through the window's event
+    // queue as a mouse event would; headless straight to the engine's pointer.
+    void QueuePointer(Input::EventKind kind, Vector2 position);
+    // Draws the current frame with the software renderer and saves it as a 1080x1920 PNG; takes no
+    // frame and changes nothing in the game. Returns an error text, empty on success.
+    std::string SaveScreenshot(const std::string& path);
+    // The window was closed (or an interrupt arrived): the run should end.
+    bool QuitRequested() const;
+    bool Windowed() const { return window != nullptr; }
 
 private:
     CommandLine options;
@@ -45,6 +64,14 @@ private:
     std::unique_ptr<Engine> eng;
     std::unique_ptr<CurlHttpClient> http;
     std::unique_ptr<sdk::RemoteConfigService> remoteConfig;
+    // Drawing: made on first need (the window at start, the software frame at the first screenshot).
+    std::string OpenFonts();
+    std::unique_ptr<SdlFonts> fonts;
+    std::unique_ptr<TovikKestrel::view::GameView> view;
+    std::unique_ptr<SdlWindow> window;
+    std::unique_ptr<SoftwareFrame> screenshotFrame;
+    bool windowClosed = false;
+    uint64_t lastFrameTicks = 0;   // steady-clock nanoseconds at the last windowed step
 };
 
 }  // namespace kestrel::app

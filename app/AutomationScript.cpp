@@ -79,7 +79,7 @@ int AutomationScript::Run(std::istream& in)
 {
     std::string raw;
     int number = 0;
-    while (!quitRequested && std::getline(in, raw)) {
+    while (!quitRequested && !app.QuitRequested() && std::getline(in, raw)) {
         ++number;
         std::string line = Trim(raw);
         if (line.empty() || line[0] == '#')
@@ -147,6 +147,11 @@ std::string AutomationScript::Execute(const std::string& line)
         std::cout << StateDump(app.engine()).dump() << std::endl;
         return "";
     }
+    if (command == "screenshot") {
+        if (rest.empty())
+            return "screenshot needs a file name";
+        return app.SaveScreenshot(rest);
+    }
     if (command == "quit") {
         quitRequested = true;
         return "";
@@ -166,7 +171,7 @@ std::string AutomationScript::Execute(const std::string& line)
 
 std::string AutomationScript::RunFrames(int count)
 {
-    for (int i = 0; i < count; ++i)
+    for (int i = 0; i < count && !app.QuitRequested(); ++i)
         app.StepFrame();
     return "";
 }
@@ -175,7 +180,7 @@ std::string AutomationScript::Wait(double seconds)
 {
     Engine& e = app.engine();
     const double until = e.time().unscaledTime + seconds;
-    while (e.time().unscaledTime < until - 1e-7)
+    while (e.time().unscaledTime < until - 1e-7 && !app.QuitRequested())
         app.StepFrame();
     return "";
 }
@@ -202,7 +207,7 @@ std::string AutomationScript::UntilState(const std::string& names, double timeou
         return false;
     };
     const double deadline = e.time().unscaledTime + timeout;
-    while (!reached()) {
+    while (!reached() && !app.QuitRequested()) {
         if (e.time().unscaledTime >= deadline)
             return "the state " + names + " was not reached within " + std::to_string(timeout) + " s";
         app.StepFrame();
@@ -218,13 +223,14 @@ std::string AutomationScript::UntilScene(const std::string& name, double timeout
     if (activeNow && e.time().frameCount > 0)
         return "";
     const double deadline = e.time().unscaledTime + timeout;
-    for (;;) {
+    while (!app.QuitRequested()) {
         if (e.time().unscaledTime >= deadline)
             return "the scene " + name + " was not loaded within " + std::to_string(timeout) + " s";
         app.StepFrame();
         if (e.scenes().LoadsCompleted() > loadsAtStart && e.scenes().ActiveSceneName() == name)
             return "";
     }
+    return "";
 }
 
 std::string AutomationScript::Press(const std::string& name)
@@ -260,9 +266,9 @@ std::string AutomationScript::Press(const std::string& name)
             std::cerr << "kestrel: warning: the topmost element over " << name << " is "
                       << (top ? top->gameObject()->name : std::string("nothing")) << ", not the button\n";
     }
-    e.input().Queue(Input::EventKind::Down, centre);
+    app.QueuePointer(Input::EventKind::Down, centre);
     app.StepFrame();
-    e.input().Queue(Input::EventKind::Up, centre);
+    app.QueuePointer(Input::EventKind::Up, centre);
     app.StepFrame();
     return "";
 }
@@ -278,7 +284,7 @@ std::string AutomationScript::Pointer(const std::string& kind, float x, float y)
         k = Input::EventKind::Up;
     else
         return "pointer needs down, move or up";
-    app.engine().input().Queue(k, {x, y});
+    app.QueuePointer(k, {x, y});
     app.StepFrame();
     return "";
 }
@@ -337,14 +343,14 @@ std::string AutomationScript::Drag(const std::string& fromText, const std::strin
     }
     // Down on the first cell, a few frames of travel with the pointer held, up over the second.
     constexpr int STEPS = 6;
-    e.input().Queue(Input::EventKind::Down, from);
+    app.QueuePointer(Input::EventKind::Down, from);
     app.StepFrame();
     for (int i = 1; i <= STEPS; ++i) {
         const float t = float(i) / float(STEPS);
-        e.input().Queue(Input::EventKind::Move, from + (to - from) * t);
+        app.QueuePointer(Input::EventKind::Move, from + (to - from) * t);
         app.StepFrame();
     }
-    e.input().Queue(Input::EventKind::Up, to);
+    app.QueuePointer(Input::EventKind::Up, to);
     app.StepFrame();
     return "";
 }

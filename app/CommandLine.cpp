@@ -43,6 +43,9 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args)
         } else if (a == "--script") {
             if (!value(c.script))
                 break;
+        } else if (a == "--screenshot") {
+            if (!value(c.screenshot))
+                break;
         } else if (a == "--seed") {
             if (!value(v))
                 break;
@@ -72,9 +75,12 @@ std::string CommandLine::Usage()
     return R"(Usage: kestrel [options]
 
 Kestrel: buy attackers and shooters, merge equal units, and watch the armies fight.
+Without --headless the game opens in a window: play it with the mouse or a touch screen.
 
 Options:
   --headless            run without a window or audio device; frames are stepped back to back
+                        (a window needs a display; its font comes from KESTREL_FONT_DIR or
+                        /usr/share/fonts/truetype/dejavu)
   --data-dir DIR        folder of the progress store (DIR/prefs.sqlite), the log and every file
                         the game writes (default $XDG_DATA_HOME/kestrel or ~/.local/share/kestrel)
   --seed N              seed of the random source (default: from the clock, written to the log)
@@ -83,6 +89,7 @@ Options:
   --script FILE         run an automation script (- for standard input); exit 0 at its end,
                         3 when a line fails
   --fps N               headless frames per second of simulated time (default 60)
+  --screenshot FILE     at exit, save the last frame as a 1080x1920 PNG (headless runs draw it then)
   --version             print the version and exit
   --help                print this help and exit
 
@@ -94,6 +101,7 @@ Automation script: one command a line; blank lines and lines starting with # are
   press NAME                    press and release the active button named NAME (or bound to NAME)
   drag FROM TO                  drag with the pointer from friend cell FROM to friend cell TO
   pointer down|move|up X Y      the raw pointer in pixels of the 1080x1920 screen, one frame each
+  screenshot FILE               save the current frame as a 1080x1920 PNG (takes no frame)
   pref set KEY int|float|string VALUE, pref delete KEY, pref save
   dump                          print the state as one line of JSON
   quit                          end the run

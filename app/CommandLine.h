@@ -16,6 +16,7 @@ struct CommandLine {
     std::string remoteConfig;
     std::string script;          // "-" for standard input
     int fps = 60;
+    std::string screenshot;      // a PNG of the last frame, written at exit
     std::string error;           // set when the line could not be read
 
     static CommandLine Parse(const std::vector<std::string>& args);

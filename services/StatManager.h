@@ -50,6 +50,7 @@ public:
     static void LogSelectLevel(const std::string& game_id, int level) {}
     static void LogFinishLevel(const std::string& game_id, int level, bool isWin, int trialNumber) {}
     static void LogFinishLevel(const std::string& game_id, int level, bool isWin) {}
+    static void LogNormalEvent(const std::string& events, const std::string& key, const std::string& val) {}
 
     static const char* DependencyStatusName(int status);
 

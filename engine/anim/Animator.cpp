@@ -73,6 +73,17 @@ void Animator::Play(std::string_view stateName)
         return;
     }
     requested = index;
+    requestedTime = -1;
+}
+
+void Animator::Play(std::string_view stateName, float normalizedTime)
+{
+    if (IndexOf(stateName) < 0) {
+        Play(stateName);   // logs the unknown name
+        return;
+    }
+    Play(stateName);
+    requestedTime = std::clamp(std::isnan(normalizedTime) ? 0.0f : normalizedTime, 0.0f, 1.0f);
 }
 
 const std::string& Animator::CurrentStateName() const
@@ -92,11 +103,12 @@ void Animator::Advance(float deltaTime, std::vector<std::string>& fired)
         return;
     // Playing the current state continues it; another one starts from its beginning, no blend [doc].
     if (requested >= 0) {
-        if (requested != current) {
+        if (requested != current || requestedTime >= 0) {
             current = requested;
-            stateTime = 0;
+            stateTime = requestedTime > 0 ? double(requestedTime) * double(states[current].clip.length) : 0;
         }
         requested = -1;
+        requestedTime = -1;
     }
     const AnimationClipDef& clip = states[current].clip;
     const double step = double(deltaTime) * double(std::max(0.0f, speed));

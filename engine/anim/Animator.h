@@ -48,6 +48,9 @@ public:
     // Asks for a state. The request takes effect when the controller next advances; the last
     // request before then wins [obs]. An unknown name is logged and ignored.
     void Play(std::string_view stateName);
+    // The same, starting the state at that fraction of its clip even when it is current: a clip
+    // that has to replay on every call (a pop-up text) [ours].
+    void Play(std::string_view stateName, float normalizedTime);
 
     bool HasState(std::string_view stateName) const;   // a lookup by name [ours]
     // The state the controller is in; a requested switch shows only after the next advance.
@@ -69,6 +72,7 @@ private:
     std::vector<AnimatorState> states;   // events of each clip sorted by time
     int current = 0;                     // index into states; meaningless while states is empty
     int requested = -1;                  // the state Play asked for, -1 when none
+    float requestedTime = -1;            // where a restarting Play starts it, 0..1; -1 to continue
     double stateTime = 0;                // seconds in the current state; a one-shot stops at its length
     bool registered = false;             // in the AnimatorSystem's list
 };

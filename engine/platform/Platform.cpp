@@ -5,6 +5,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <thread>
+
 #include "engine/core/Log.h"
 
 extern char** environ;
@@ -94,9 +96,11 @@ bool Platform::OpenUrl(const std::string& url)
         Log::Warning("OpenUrl: could not start xdg-open for " + url);
         return false;
     }
-    // Reap it in the background so no zombie is left.
-    int status = 0;
-    waitpid(pid, &status, WNOHANG);
+    // Reaped by a thread of its own, so no zombie is left and nobody waits for the browser.
+    std::thread([pid] {
+        int status = 0;
+        waitpid(pid, &status, 0);
+    }).detach();
     return true;
 }
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/render/Camera.h"
+
 namespace kestrel {
 namespace {
 
@@ -35,8 +37,11 @@ void EventSystem::ForEachDrawn(const std::function<void(GameObject*)>& visit) co
     });
     std::stable_sort(canvases.begin(), canvases.end(),
                      [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+    // The main camera's culling mask hides canvases on layers it does not see, for drawing and for
+    // hits alike, so a hidden screen is never pressed [ours].
+    const Camera* camera = canvasVisible ? nullptr : Camera::Main(engine);
     for (Canvas* c : canvases) {
-        if (canvasVisible && !canvasVisible(*c))
+        if (canvasVisible ? !canvasVisible(*c) : camera && !camera->SeesLayer(c->gameObject()->layer))
             continue;
         VisitElements(c->gameObject(), visit);
     }

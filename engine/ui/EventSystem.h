@@ -18,10 +18,10 @@ public:
     Graphic* HitTest(Vector2 point) const;
     bool IsPointerOverUI() const { return HitTest(engine.input().PointerPosition()) != nullptr; }
     bool IsPointOverUI(Vector2 p) const { return HitTest(p) != nullptr; }
-    // Interface elements of active canvases in drawing order (later ones on top). Hidden camera
-    // layers are skipped through the filter set by the renderer.
+    // Interface elements of active canvases in drawing order (later ones on top). A canvas on a
+    // layer that the main camera's culling mask leaves out is skipped, unless a filter is set.
     void ForEachDrawn(const std::function<void(GameObject*)>& visit) const;
-    std::function<bool(const Canvas&)> canvasVisible;   // the camera's culling mask; all when empty
+    std::function<bool(const Canvas&)> canvasVisible;   // replaces the culling-mask test when set
 
 private:
     template <class Handler>

@@ -1,8 +1,48 @@
 // GameManager: what a level pays, the result screens' buttons and the set-up popups.
+#include <algorithm>
+#include <cstdio>
+
 #include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "game/balance/GameBalance.h"
+#include "game/board/Board.h"
+#include "game/board/Grid.h"
+#include "game/board/Player.h"
 #include "game/match/GameManager.h"
+#include "game/match/PlayerScrollItem.h"
+#include "services/AdsManager.h"
+#include "services/InAppReviewManager.h"
+#include "services/StatManager.h"
+#include "ui/SoundManager.h"
 
 namespace TovikKestrel {
+
+using TovikSDK::AdsManager;
+
+namespace {
+
+// A ready rewarded video behind an existing facade.
+AdsManager* ReadyAds()
+{
+    AdsManager* ads = AdsManager::Existing();
+    return ads && ads->IsRewardedAdReady() ? ads : nullptr;
+}
+
+void Play(const kestrel::AudioClip* SoundManager::*clip)
+{
+    if (SoundManager* sound = SoundManager::Instance())
+        sound->PlayOneShot(sound->*clip);
+}
+
+// A decimal in the general format, up to 7 significant digits, in the device's number format.
+std::string DeviceDecimal(float value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.7g", double(value));
+    return text;
+}
+
+}  // namespace
 
 void GameManager::AddEarnedCoins(int amount, bool isEnemy)
 {
@@ -12,18 +52,271 @@ void GameManager::AddEarnedCoins(int amount, bool isEnemy)
         levelEarnCoins += float(amount);
 }
 
-void GameManager::ComputeWinCoins() {}
-void GameManager::ComputeLoseCoins() {}
-void GameManager::UpdateWinTimes() {}
-void GameManager::DecideWinScreen() {}
-void GameManager::CheckShowPopups() {}
+// The coins a level pays each side, adjusted by the balance; level 1 pays a fixed amount.
+static void AdjustEarnedCoins(GameManager& gm, bool isPlayerWin)
+{
+    GameBalance* balance = GameBalance::Instance();
+    if (!balance)
+        return;
+    if (GameManager::CurrentLevel() == 1) {
+        gm.levelEarnCoins = float(isPlayerWin ? balance->DefaultAttackerCoin() : balance->DefaultShooterCoin());
+        return;
+    }
+    gm.levelEarnCoins = balance->AdjustLevelEarnedCoins(gm.levelEarnCoins, GameManager::NextAttackerRequireCoins(),
+                                                        GameManager::NextShooterRequireCoins(), false, isPlayerWin,
+                                                        GameManager::TrialNumber());
+    gm.levelEarnCoinsEnemy = balance->AdjustLevelEarnedCoins(
+        gm.levelEarnCoinsEnemy, GameManager::NextAttackerRequireCoins_Enemy(),
+        GameManager::NextShooterRequireCoins_Enemy(), true, isPlayerWin, GameManager::EnemyTrialNumber());
+}
 
-void GameManager::OnWinNextButton() { WinNextLevel(); }
+void GameManager::ComputeWinCoins() { AdjustEarnedCoins(*this, true); }
 
-void GameManager::WinNextLevel() { ReloadScene(); }
+void GameManager::ComputeLoseCoins() { AdjustEarnedCoins(*this, false); }
 
-void GameManager::OnLoseNextButton() { ReloadScene(); }
+void GameManager::UpdateWinTimes()
+{
+    const int now = GetCurrentTimestamp();
+    if (LastWinTime() != 0)
+        SetLevelDuration(now - LastWinTime());
+    SetLastWinTime(now);
+    GameBalance* balance = GameBalance::Instance();
+    if (balance && CurrentLevel() >= balance->FirstRateUsLevel())
+        TovikSDK::InAppReviewManager::RequestReview();
+}
+
+void GameManager::DecideWinScreen()
+{
+    GameBalance* balance = GameBalance::Instance();
+    const bool ready = ReadyAds() != nullptr;
+    bool offer = false;
+    if (balance && CurrentLevel() > balance->FirstInterstitialLevel())
+        offer = engine().random().Value() < balance->LevelVideoBonusChance();
+    auto show = [](const kestrel::Ref<kestrel::GameObject>& o, bool on) {
+        if (o)
+            o->SetActive(on);
+    };
+    if (balance && balance->hasLevelBonus) {
+        if (WinMenuBounsCoinText) {
+            WinMenuBounsCoinText->gameObject()->SetActive(true);
+            WinMenuBounsCoinText->text = "Bonus Coin x" + DeviceDecimal(balance->LevelBonusMultiply());
+        }
+        Play(&SoundManager::bonusSound);
+        show(WinContinueButton, true);
+        show(WinNoThanksButton, false);
+        show(WinClaim3xButton, false);
+        return;
+    }
+    show(WinNoThanksButton, ready && offer);
+    show(WinClaim3xButton, ready && offer);
+    // Decided while the win screen is still hidden, as the designers' layout expects.
+    show(WinContinueButton, !(WinClaim3xButton && WinClaim3xButton->activeInHierarchy()));
+}
+
+void GameManager::OnWinNextButton()
+{
+    SetPlayerCoins(PlayerCoins() + levelEarnCoins);
+    SetEnemyCoins(EnemyCoins() + levelEarnCoinsEnemy);
+    WinNextLevel();
+}
+
+void GameManager::OnWinVideoButton()
+{
+    AdsManager* ads = ReadyAds();
+    if (!ads)
+        return;
+    kestrel::Ref<GameManager> self(this);
+    ads->setVideoRewardedListener([self] {
+        if (GameManager* gm = self.Get())
+            gm->OnWinVideoButtonRewarded();
+    });
+    ads->ShowRewardedAd("win");
+}
+
+void GameManager::OnWinVideoButtonRewarded() { StartRoutine(OnWinVideoButtonRewardedIEnumerator()); }
+
+kestrel::Routine GameManager::OnWinVideoButtonRewardedIEnumerator()
+{
+    co_await kestrel::WaitForFrame();
+    SetPlayerCoins(PlayerCoins() + 3 * levelEarnCoins);
+    SetEnemyCoins(EnemyCoins() + levelEarnCoinsEnemy);
+    WinNextLevel();
+}
+
+void GameManager::WinNextLevel()
+{
+    if (TutoCheckPoint() == 1)
+        SetTutoCheckPoint(2);
+    else if (TutoCheckPoint() == 2)
+        SetTutoCheckPoint(3);
+    TovikSDK::StatManager::LogFinishLevel("", CurrentLevel(), true, TrialNumber());
+    GameBalance* balance = GameBalance::Instance();
+    if (AdsManager* ads = AdsManager::Existing(); ads && balance && CurrentLevel() >= balance->FirstInterstitialLevel())
+        ads->ShowInterstitial();
+    SetCurrentLevel(CurrentLevel() + 1);
+    SetTrialNumber(1);
+    SetEnemyTrialNumber(EnemyTrialNumber() + 1);
+    SetIsLastRoundWin(true);
+    ReloadScene();
+}
+
+void GameManager::OnLoseNextButton()
+{
+    SetPlayerCoins(PlayerCoins() + levelEarnCoins);
+    SetEnemyCoins(EnemyCoins() + levelEarnCoinsEnemy);
+    if (TutoCheckPoint() == 0)
+        SetTutoCheckPoint(1);
+    SetTrialNumber(TrialNumber() + 1);
+    SetEnemyTrialNumber(1);
+    SetIsLastRoundWin(false);
+    TovikSDK::StatManager::LogFinishLevel("", CurrentLevel(), false);
+    GameBalance* balance = GameBalance::Instance();
+    if (AdsManager* ads = AdsManager::Existing(); ads && balance && CurrentLevel() >= balance->FirstInterstitialLevel())
+        ads->ShowInterstitial();
+    ReloadScene();
+}
 
 void GameManager::SetTutoCheckPoint(int checkpoint) { SetTutoCheckPointValue(checkpoint); }
+
+void GameManager::CheckShowPopups()
+{
+    if (ShouldShowTryNewCharacterPopup())
+        ShowTryNewCharacterPopup();
+    else if (ShouldShowExtraCoinsPopup())
+        ShowExtraCoinsPopup();
+}
+
+bool GameManager::ShouldShowTryNewCharacterPopup()
+{
+    GameBalance* balance = GameBalance::Instance();
+    if (!balance || GetEmptyPlayerGrid(false) == -1)
+        return false;
+    if (CurrentLevel() <= balance->FirstInterstitialLevel())
+        return false;
+    // With every character unlocked there is nothing to try.
+    const bool anyLocked = std::any_of(playerTemplates.begin(), playerTemplates.end(),
+                                       [](const auto& t) { return t && !isPlayerUnlocked(t->playerId); });
+    if (!anyLocked)
+        return false;
+    const float r = engine().random().Value();
+    kestrel::Log::Info("ShouldShowTryNewCharacterPopup rand = " + std::to_string(r));
+    return r < balance->TryNewCharacterPopupChance();
+}
+
+void GameManager::ShowTryNewCharacterPopup()
+{
+    std::vector<Player*> locked;
+    for (const auto& t : playerTemplates)
+        if (t && !isPlayerUnlocked(t->playerId))
+            locked.push_back(t.Get());
+    if (locked.empty())
+        return;
+    Player* pick = locked[engine().random().Range(0, int(locked.size()))];
+    tryFreePlayer = pick;
+    if (PlayerScrollItem* card = popupTryNewPlayerScrollItem.Get())
+        card->Init(pick->playerId, pick->thumbnail, pick->attack, pick->health, pick->playerName, true);
+    if (PopupFreeCharacter)
+        PopupFreeCharacter->SetActive(true);
+}
+
+bool GameManager::ShouldShowExtraCoinsPopup()
+{
+    GameBalance* balance = GameBalance::Instance();
+    if (!ReadyAds() || !balance)
+        return false;
+    if (CurrentLevel() <= balance->FirstInterstitialLevel())
+        return false;
+    const float r = engine().random().Value();
+    kestrel::Log::Info("ShouldShowExtraCoinsPopup rand = " + std::to_string(r));
+    return r < balance->ExtraCoinPopupChance();
+}
+
+void GameManager::ShowExtraCoinsPopup()
+{
+    if (PopupExtraCoins)
+        PopupExtraCoins->SetActive(true);
+    extraCoins = std::max(NextAttackerRequireCoins(), NextShooterRequireCoins());
+    if (ExtraCoinText)
+        ExtraCoinText->text = FormatFloat(extraCoins);
+}
+
+void GameManager::OnExtraCoinConfirm()
+{
+    AdsManager* ads = ReadyAds();
+    if (!ads)
+        return;
+    kestrel::Ref<GameManager> self(this);
+    ads->setVideoRewardedListener([self] {
+        if (GameManager* gm = self.Get())
+            gm->ExtraCoinRewared();
+    });
+    ads->ShowRewardedAd("popup_extra_coin");
+    if (PopupExtraCoins)
+        PopupExtraCoins->SetActive(false);
+}
+
+void GameManager::ExtraCoinRewared() { StartRoutine(ExtraCoinRewaredEnumerator()); }
+
+kestrel::Routine GameManager::ExtraCoinRewaredEnumerator()
+{
+    co_await kestrel::WaitForSeconds(0.1f * float(FastForwardSpeed()));
+    SetPlayerCoins(PlayerCoins() + extraCoins);
+    if (PlayerCoinText)
+        PlayerCoinText->text = FormatFloat(PlayerCoins());
+    Play(&SoundManager::hitSound);
+    UpdateBuyButtons();   // the new coins may buy a unit
+}
+
+void GameManager::OnTryNewCharacterConfirmButton()
+{
+    AdsManager* ads = ReadyAds();
+    if (!ads)
+        return;
+    kestrel::Ref<GameManager> self(this);
+    ads->setVideoRewardedListener([self] {
+        if (GameManager* gm = self.Get())
+            gm->TryNewCharacterRewarded();
+    });
+    ads->ShowRewardedAd("popup_try_character");
+    if (PopupFreeCharacter)
+        PopupFreeCharacter->SetActive(false);
+}
+
+void GameManager::TryNewCharacterRewarded()
+{
+    const int gridId = GetEmptyPlayerGrid(false);
+    if (gridId == -1)
+        return;
+    StartRoutine(TryNewCharacterRewardedIEnumerator(gridId));
+}
+
+kestrel::Routine GameManager::TryNewCharacterRewardedIEnumerator(int gridId)
+{
+    co_await kestrel::WaitForSeconds(0.1f * float(FastForwardSpeed()));
+    Player* trial = tryFreePlayer.Get();
+    if (!trial)
+        co_return;
+    // The cell was free when the reward came; a unit bought since may stand on it now.
+    if (Grid* cell = board ? board->GridAt(gridId, false) : nullptr; cell && cell->player)
+        gridId = GetEmptyPlayerGrid(false);
+    if (gridId == -1)
+        co_return;
+    AddPlayer(trial->playerId, gridId, false);
+    AddPlayerPosition(trial->playerId, gridId, false);
+    Play(&SoundManager::hitSound);
+    UpdateBuyButtons();
+}
+
+void GameManager::OnPopupExtraCoinsClose()
+{
+    if (PopupExtraCoins)
+        PopupExtraCoins->SetActive(false);
+}
+
+void GameManager::OnPopupFreeCharacterClose()
+{
+    if (PopupFreeCharacter)
+        PopupFreeCharacter->SetActive(false);
+}
 
 }  // namespace TovikKestrel

@@ -7,9 +7,13 @@
 #include "engine/render/Camera.h"
 #include "engine/render/CameraBrain.h"
 #include "engine/render/Light.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/StateDrivenCamera.h"
 #include "engine/render/VirtualCamera.h"
 #include "game/board/Board.h"
 #include "game/board/DragPlayerHandler.h"
+#include "game/match/PlayerScrollItem.h"
+#include "game/match/PopupNewCharacter.h"
 #include "game/opponent/EnemyAI.h"
 #include "ui/GameSounds.h"
 #include "ui/SoundButton.h"
@@ -34,6 +38,7 @@ constexpr Color BLUE{0.2f, 0.5f, 0.9f, 1};
 constexpr Color RED{0.85f, 0.3f, 0.28f, 1};
 constexpr Color GREY{0.35f, 0.38f, 0.45f, 1};
 constexpr Color PURPLE{0.55f, 0.35f, 0.85f, 1};
+constexpr int OVERLAY_LAYER = 12;   // drawn and hit whatever the main camera does with the "UI" layer
 
 // Binds a button to a controller action by name; the call is skipped once the controller is gone.
 std::function<void()> Action(kestrel::Ref<GameManager> gm, void (GameManager::*method)())
@@ -115,7 +120,8 @@ void BuildResultScreens(UiFactory& ui, GameObject* canvas, GameManager* gm)
     gm->WinCoinText = ui.Text(win, "WinCoinText", {140, 640, 800, 140}, "+0", 96, GOLD);
     gm->WinMenuBounsCoinText = ui.Text(win, "WinMenuBounsCoinText", {140, 790, 800, 100}, "", 64);
     gm->WinClaim3xButton =
-        ui.Button(win, "WinClaim3xButton", {240, 1180, 600, 180}, PURPLE, "OnWinVideoButton", [] {}, "CLAIM x3", 64)
+        ui.Button(win, "WinClaim3xButton", {240, 1180, 600, 180}, PURPLE, "OnWinVideoButton",
+                  Action(gm, &GameManager::OnWinVideoButton), "CLAIM x3", 64)
             ->gameObject();
     gm->WinContinueButton = ui.Button(win, "WinContinueButton", {240, 1400, 600, 180}, GREEN, "OnWinNextButton",
                                       Action(gm, &GameManager::OnWinNextButton), "CONTINUE", 64)
@@ -134,17 +140,134 @@ void BuildResultScreens(UiFactory& ui, GameObject* canvas, GameManager* gm)
     lose->SetActive(false);
 }
 
+// A character card: portrait (or a lock), name, attack and health. Used by the collection's card
+// template and by the two popups that present one character.
+PlayerScrollItem* BuildCard(UiFactory& ui, GameObject* parent, const std::string& name, Rect rect)
+{
+    GameObject* card = ui.Image(parent, name, rect, {0.16f, 0.19f, 0.28f, 1}, false, "rounded")->gameObject();
+    auto* item = card->AddComponent<PlayerScrollItem>();
+    const float w = rect.width, h = rect.height;
+    const float font = h * 0.12f;
+    item->thumbnailImage = ui.Image(card, name + ".thumbnail", {w * 0.12f, h * 0.05f, w * 0.76f, h * 0.52f},
+                                    {1, 1, 1, 1}, false, "unit:portrait");
+    item->lockImage = ui.Image(card, name + ".lock", {w * 0.25f, h * 0.1f, w * 0.5f, h * 0.42f}, GREY, false, "lock")
+                          ->gameObject();
+    item->playerNameText = ui.Text(card, name + ".name", {0, h * 0.58f, w, h * 0.14f}, "", font);
+    ui.Image(card, name + ".attackIcon", {w * 0.04f, h * 0.76f, h * 0.12f, h * 0.12f}, RED, false, "sword");
+    item->attackText = ui.Text(card, name + ".attack", {w * 0.04f + h * 0.13f, h * 0.74f, w * 0.3f, h * 0.16f}, "", font);
+    item->attackText->alignment = kestrel::Text::Align::Left;
+    ui.Image(card, name + ".healthIcon", {w * 0.52f, h * 0.76f, h * 0.12f, h * 0.12f}, GREEN, false, "heart");
+    item->healthText = ui.Text(card, name + ".health", {w * 0.52f + h * 0.13f, h * 0.74f, w * 0.3f, h * 0.16f}, "", font);
+    item->healthText->alignment = kestrel::Text::Align::Left;
+    return item;
+}
+
+// A centred dialog on a dimmed full-screen popup, with a title and a close button named after the
+// popup.
+GameObject* BuildPopup(UiFactory& ui, GameObject* canvas, const std::string& name, const std::string& title,
+                       std::function<void()> onClose, GameObject** dialogOut = nullptr)
+{
+    GameObject* popup = ui.Image(canvas, name, {0, 0, 1080, 1920}, PANEL_DIM, true)->gameObject();
+    GameObject* dialog = ui.Image(popup, name + ".dialog", {90, 420, 900, 1080}, {0.1f, 0.12f, 0.2f, 0.97f}, true,
+                                  "rounded")->gameObject();
+    ui.Text(dialog, name + ".title", {0, 40, 900, 120}, title, 72, GOLD)->bold = true;
+    ui.Button(dialog, name + "Close", {770, 20, 110, 110}, GREY, "OnClose", std::move(onClose), "X", 60);
+    if (dialogOut)
+        *dialogOut = dialog;
+    popup->SetActive(false);
+    return popup;
+}
+
+void SetLayerRecursively(GameObject* o, int layer)
+{
+    o->layer = layer;
+    for (kestrel::Transform* child : o->transform().children())
+        SetLayerRecursively(child->gameObject(), layer);
+}
+
+void BuildCollection(UiFactory& ui, GameObject* canvas, GameManager* gm)
+{
+    // The collection button in the preparation screen; its icon plays "Collect" when a card lands.
+    kestrel::Button* open = ui.Button(gm->StartMenu.Get(), "CollectionButton", {900, 300, 140, 140}, PURPLE,
+                                      "OnShowCollection", Action(gm, &GameManager::OnShowCollection), "", 40);
+    ui.Image(open->gameObject(), "CollectionButton.icon", {20, 20, 100, 100}, {1, 1, 1, 1}, false, "cards");
+    open->gameObject()->AddComponent<kestrel::Animator>(std::vector<kestrel::AnimatorState>{
+        {"Idle", {"Idle", 1.0f, true, {}}}, {"Collect", {"Collect", 0.5f, false, {}}}});
+
+    GameObject* menu = ui.Image(canvas, "CollectionMenu", {0, 0, 1080, 1920}, {0.06f, 0.08f, 0.14f, 0.98f}, true)
+                           ->gameObject();
+    gm->CollectionMenu = menu;
+    ui.Text(menu, "CollectionTitle", {140, 120, 800, 130}, "Collection", 88, GOLD)->bold = true;
+    ui.Button(menu, "CollectionMenuClose", {900, 130, 130, 110}, GREY, "OnCollectionMenuClose",
+              Action(gm, &GameManager::OnCollectionMenuClose), "X", 64);
+    GameObject* grid = ui.Panel(menu, "ShooterContent", {60, 300, 960, 1500});
+    auto* layout = grid->AddComponent<kestrel::GridLayout>();
+    layout->columns = 6;
+    layout->cellSize = {150, 200};
+    layout->spacing = {12, 12};
+    gm->ShooterContent = layout;
+    PlayerScrollItem* cardTemplate = BuildCard(ui, menu, "PlayerScrollItem", {0, 0, 150, 200});
+    cardTemplate->gameObject()->SetActive(false);   // a template: copies are made from it
+    gm->playerScrollItemTemplate = cardTemplate;
+    menu->SetActive(false);
+}
+
+void BuildPopups(UiFactory& ui, GameObject* canvas, GameManager* gm)
+{
+    GameObject* dialog = nullptr;
+    gm->PopupExtraCoins = BuildPopup(ui, canvas, "PopupExtraCoins", "Extra coins!",
+                                     Action(gm, &GameManager::OnPopupExtraCoinsClose), &dialog);
+    ui.Image(dialog, "PopupExtraCoins.coin", {350, 240, 200, 200}, GOLD, false, "coin");
+    gm->ExtraCoinText = ui.Text(dialog, "ExtraCoinText", {100, 480, 700, 140}, "+0", 96, GOLD);
+    ui.Button(dialog, "PopupExtraCoinsWatch", {200, 800, 500, 180}, PURPLE, "OnExtraCoinConfirm",
+              Action(gm, &GameManager::OnExtraCoinConfirm), "WATCH", 64);
+
+    gm->PopupFreeCharacter = BuildPopup(ui, canvas, "PopupFreeCharacter", "Try a new hero!",
+                                        Action(gm, &GameManager::OnPopupFreeCharacterClose), &dialog);
+    gm->popupTryNewPlayerScrollItem = BuildCard(ui, dialog, "PopupFreeCharacter.card", {225, 200, 450, 560});
+    ui.Button(dialog, "PopupFreeCharacterWatch", {200, 820, 500, 180}, PURPLE, "OnTryNewCharacterConfirmButton",
+              Action(gm, &GameManager::OnTryNewCharacterConfirmButton), "TRY FREE", 64);
+
+    GameObject* unlocked = ui.Image(canvas, "PopupNewCharacterUnlocked", {0, 0, 1080, 1920}, {0, 0, 0, 0}, true)
+                               ->gameObject();
+    auto* popup = unlocked->AddComponent<PopupNewCharacter>();
+    popup->background = ui.Image(unlocked, "PopupNewCharacterUnlocked.background", {0, 0, 1080, 1920}, PANEL_DIM,
+                                 false)->gameObject();
+    GameObject* newDialog = ui.Image(unlocked, "PopupNewCharacterUnlocked.dialog", {90, 420, 900, 1080},
+                                     {0.1f, 0.12f, 0.2f, 0.97f}, true, "rounded")->gameObject();
+    ui.Text(newDialog, "PopupNewCharacterUnlocked.title", {0, 40, 900, 120}, "New hero!", 80, GOLD)->bold = true;
+    popup->playerScrollItem = BuildCard(ui, newDialog, "PopupNewCharacterUnlocked.card", {225, 200, 450, 560});
+    kestrel::Ref<PopupNewCharacter> popupRef(popup);
+    ui.Button(newDialog, "PopupNewCharacterUnlockedClose", {250, 840, 400, 160}, GREEN, "OnClose", [popupRef] {
+        if (popupRef)
+            popupRef->OnClose();
+    }, "OK", 64);
+    popup->dialogParent = newDialog;
+    if (GameObject* icon = gm->engine().Find("CollectionButton"))
+        popup->collectionAnimator = icon->GetComponent<kestrel::Animator>();
+    gm->PopupNewCharacterUnlocked = unlocked;
+    gm->popupNewCharacter = popup;
+    unlocked->SetActive(false);
+}
+
+// The unlock show's overlay stays visible and tappable while the interface layer is off the camera.
+void BuildUnlockOverlay(UiFactory& ui, GameManager* gm)
+{
+    GameObject* overlay = ui.Canvas("OverlayCanvas", 10);
+    kestrel::Button* tap = ui.Button(overlay, "NewCharAnimationMenu", {0, 0, 1080, 1920}, {0, 0, 0, 0},
+                                     "OnNewCharAnimationMenuOk", Action(gm, &GameManager::OnNewCharAnimationMenuOk));
+    ui.Text(tap->gameObject(), "NewCharAnimationMenu.title", {90, 220, 900, 150}, "NEW HERO UNLOCKED!", 80, GOLD)->bold =
+        true;
+    ui.Text(tap->gameObject(), "NewCharAnimationMenu.hint", {90, 1640, 900, 100}, "Tap to continue", 52);
+    gm->NewCharAnimationMenu = tap->gameObject();
+    SetLayerRecursively(overlay, OVERLAY_LAYER);
+    tap->gameObject()->SetActive(false);
+}
+
 void BuildOverlays(UiFactory& ui, GameObject* canvas, GameManager* gm)
 {
-    gm->NewCharAnimationMenu = ui.Panel(canvas, "NewCharAnimationMenu", {0, 0, 1080, 1920});
-    gm->CollectionMenu = ui.Image(canvas, "CollectionMenu", {0, 0, 1080, 1920}, PANEL_DIM, true)->gameObject();
-    GameObject* grid = ui.Panel(gm->CollectionMenu.Get(), "ShooterContent", {60, 300, 960, 1400});
-    gm->ShooterContent = grid->AddComponent<kestrel::GridLayout>();
-    gm->PopupNewCharacterUnlocked =
-        ui.Image(canvas, "PopupNewCharacterUnlocked", {0, 0, 1080, 1920}, PANEL_DIM, true)->gameObject();
-    gm->PopupExtraCoins = ui.Image(canvas, "PopupExtraCoins", {0, 0, 1080, 1920}, PANEL_DIM, true)->gameObject();
-    gm->ExtraCoinText = ui.Text(gm->PopupExtraCoins.Get(), "ExtraCoinText", {140, 700, 800, 140}, "+0", 96, GOLD);
-    gm->PopupFreeCharacter = ui.Image(canvas, "PopupFreeCharacter", {0, 0, 1080, 1920}, PANEL_DIM, true)->gameObject();
+    BuildCollection(ui, canvas, gm);
+    BuildPopups(ui, canvas, gm);
     gm->DarkBlocker = ui.Image(canvas, "DarkBlocker", {0, 0, 1080, 1920}, {0, 0, 0, 0.55f}, true)->gameObject();
 
     GameObject* handObject = ui.Panel(canvas, "TutoHand", {0, 0, 1080, 1920});
@@ -205,15 +328,43 @@ void GameScenes::BuildGameScene(kestrel::Engine& engine)
     light->AddComponent<kestrel::Light>();
     gm->DirectionalLight = light;
 
+    // The camera rig comes before the camera, so its shots are chosen before the brain follows them.
+    kestrel::GameObject* rig = engine.CreateGameObject("VcamAnimator");
+    auto* rigStates = rig->AddComponent<kestrel::Animator>(std::vector<kestrel::AnimatorState>{
+        {"BoardPortrait", {"BoardPortrait", 1.0f, true, {}}}, {"Character", {"Character", 1.0f, true, {}}}});
+    gm->VcamAnimator = rigStates;
+    kestrel::GameObject* aim = engine.CreateGameObject("VcamCharacterAim");
+    gm->VcamCharacterAim = aim;
+    kestrel::GameObject* sparkles = engine.CreateGameObject("VcamCharacterParticle", aim);
+    auto* glitter = sparkles->AddComponent<kestrel::ParticleSystem>();
+    glitter->count = 50;
+    glitter->palette = {{1.0f, 0.85f, 0.3f, 1}, {1, 1, 1, 1}, {1.0f, 0.7f, 0.2f, 1}};
+    sparkles->SetActive(false);
+    gm->VcamCharacterParticle = sparkles;
+    kestrel::GameObject* characterShot = engine.CreateGameObject("vCamCharacter");
+    auto* characterCam = characterShot->AddComponent<kestrel::VirtualCamera>();
+    characterCam->follow = aim;
+    characterCam->lookAt = aim;
+    characterCam->offset = {0, 2.0f, 4.5f};   // in front of a friend unit, which faces +z
+    characterCam->fieldOfView = 40;
+    kestrel::GameObject* vcam = engine.CreateGameObject("vCamBoard");
+    vcam->AddComponent<kestrel::VirtualCamera>()->fieldOfView = 50;
+    gm->vCamBoard = vcam;
+    auto* rigCameras = rig->AddComponent<kestrel::StateDrivenCamera>();
+    rigCameras->animator = rigStates;
+    rigCameras->shots = {{"BoardPortrait", vcam->GetComponent<kestrel::VirtualCamera>()}, {"Character", characterCam}};
+
+    kestrel::GameObject* confetti = engine.CreateGameObject("winConfetti");
+    confetti->transform().localPosition = {0, 4, 0};
+    confetti->AddComponent<kestrel::ParticleSystem>();
+    confetti->SetActive(false);
+    gm->winConfetti = confetti;
+
     kestrel::GameObject* mainCamera = engine.CreateGameObject("MainCamera");
     auto* camera = mainCamera->AddComponent<kestrel::Camera>();
     camera->isMain = true;
     camera->fieldOfView = 50;
     mainCamera->AddComponent<kestrel::CameraBrain>();
-    kestrel::GameObject* vcam = engine.CreateGameObject("vCamBoard");
-    vcam->AddComponent<kestrel::VirtualCamera>()->fieldOfView = 50;
-    gm->vCamBoard = vcam;
-
     engine.CreateGameObject("DragPlayerHandler")->AddComponent<DragPlayerHandler>();
     gm->enemyAi = engine.CreateGameObject("EnemyAI")->AddComponent<EnemyAI>();
 
@@ -238,6 +389,7 @@ void GameScenes::BuildGameScene(kestrel::Engine& engine)
     BuildResultScreens(ui, canvas, gm);
     BuildOverlays(ui, canvas, gm);
     BuildSettings(ui, canvas);
+    BuildUnlockOverlay(ui, gm);
 }
 
 }  // namespace TovikKestrel

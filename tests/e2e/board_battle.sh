@@ -1,11 +1,16 @@
 #!/usr/bin/env bash
 # Units on the board: a drag through the pointer merges two first-level attackers into one of the
 # second level and the stored places follow; two spawned armies fight to the end on their own.
+# The stored armies are emptied and the opponent, having won the last round, is ready at once, so
+# that only the spawned units stand on the board.
 source "$(dirname "$0")/lib.sh"
 
 cat > "$WORK/merge.txt" <<'S'
 pref set CurrentLevel int 5
 pref set UnlockedPlayers string 1,101,201,202,251,301,351,11011,12011
+pref set PlayerPositions string
+pref set EnemyPositions string
+pref set IsLastRoundWin int 0
 until scene LumoMyLevel
 spawn friend 201 2
 spawn friend 201 7
@@ -25,7 +30,7 @@ expect_eq "stored at battle start" "$(field 3 'd["prefs"]["PlayerPositions"]' <<
 
 # Bad spawn lines fail the script with a clear message.
 for bad in "spawn friend 999 3" "spawn friend 201 15" "spawn enemy 201 -1" "spawn side 201 1" "spawn friend 201 2"; do
-  printf 'until scene LumoMyLevel\nspawn friend 201 2\n%s\n' "$bad" > "$WORK/bad.txt"
+  printf 'pref set CurrentLevel int 5\npref set PlayerPositions string\nuntil scene LumoMyLevel\nspawn friend 201 2\n%s\n' "$bad" > "$WORK/bad.txt"
   set +e
   err=$(run "$WORK/bad-data" "$WORK/bad.txt" 2>&1 >/dev/null)
   status=$?
@@ -36,6 +41,9 @@ done
 
 cat > "$WORK/battle.txt" <<'S'
 pref set CurrentLevel int 5
+pref set PlayerPositions string
+pref set EnemyPositions string
+pref set IsLastRoundWin int 0
 until scene LumoMyLevel
 spawn friend 201 2
 spawn friend 251 1

@@ -232,9 +232,12 @@ TEST(SqlitePrefsStore, KillDuringSavesLeavesTheLastCompleteSave)
         const fs::path data = dir.path / ("round" + std::to_string(round));
         const int delay = delayMs(rng);
         SCOPED_TRACE("round " + std::to_string(round) + ", kill after " + std::to_string(delay) + " ms");
+        int firstSave[2];
+        ASSERT_EQ(pipe(firstSave), 0);
         pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
+            close(firstSave[0]);
             auto store = SqlitePrefsStore::Open(data);
             if (!store)
                 _exit(2);
@@ -244,8 +247,17 @@ TEST(SqlitePrefsStore, KillDuringSavesLeavesTheLastCompleteSave)
                 store->SetFloat("c", float(i));
                 if (!store->Save())
                     _exit(3);
+                if (i == 1) {   // tell the parent one save is complete, however slow the machine
+                    char done = 1;
+                    (void)!write(firstSave[1], &done, 1);
+                    close(firstSave[1]);
+                }
             }
         }
+        close(firstSave[1]);
+        char done = 0;
+        ASSERT_EQ(read(firstSave[0], &done, 1), 1) << "the child never completed a save";
+        close(firstSave[0]);
         std::this_thread::sleep_for(std::chrono::milliseconds(delay));
         kill(child, SIGKILL);
         int status = 0;

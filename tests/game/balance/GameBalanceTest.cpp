@@ -141,6 +141,7 @@ TEST_F(GameSceneTest, VersionsThreeAndFourKeepTheirBudgetForARetryAfterALoss)
 
 TEST_F(GameSceneTest, VersionFourWithAFreeAttackerCountsNoExtraAttackers)
 {
+    store().SetString("PlayerPositions", "");   // no stored army: an empty roster
     LoadGameScene(5);
     store().SetInt("EnemyHealthMode", 4);
     store().SetFloat("NextAttackerRequireCoins", 0);

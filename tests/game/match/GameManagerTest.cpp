@@ -27,7 +27,9 @@ TEST_F(GameSceneTest, SceneLoadRunsTheWholeSetUpInItsFirstFrame)
     EXPECT_FALSE(Shown(gm.LoseMenu));
     EXPECT_FALSE(Shown(gm.DarkBlocker));
     EXPECT_FALSE(Shown(gm.PopupExtraCoins));
-    EXPECT_TRUE(gm.enemyReady);
+    EXPECT_EQ(gm.friends.size(), 3u);   // both stored default armies are placed
+    EXPECT_EQ(gm.enemies.size(), 3u);
+    EXPECT_FALSE(gm.enemyReady);        // the enemy AI buys and merges over the next seconds
     EXPECT_EQ(gm.default_attacker_id, 201);
     EXPECT_EQ(gm.default_shooter_id, 251);
     EXPECT_EQ(gm.playerTemplates.size(), ShippedCatalogue().playerTemplates.size());
@@ -36,6 +38,8 @@ TEST_F(GameSceneTest, SceneLoadRunsTheWholeSetUpInItsFirstFrame)
 TEST_F(GameSceneTest, EmptyFriendRosterLosesAtTheFirstCheck)
 {
     store().SetInt("tutoCheckPoint", 3);
+    store().SetString("PlayerPositions", "");   // no army to place
+    store().SetInt("IsLastRoundWin", 0);        // the opponent keeps its army and is ready at once
     LoadGameScene(5);
     manager().OnStartGame();
     EXPECT_EQ(manager().tutoHand->text->text, "Waiting for opponent..");
@@ -51,6 +55,9 @@ TEST_F(GameSceneTest, EmptyFriendRosterLosesAtTheFirstCheck)
 TEST_F(GameSceneTest, LivingEnemyKeepsThePollGoingAndAWipedOutEnemyWins)
 {
     store().SetInt("tutoCheckPoint", 3);
+    store().SetString("PlayerPositions", "");
+    store().SetString("EnemyPositions", "");
+    store().SetInt("IsLastRoundWin", 0);
     LoadGameScene(5);
     GameManager& gm = manager();
     auto makeUnit = [&](const char* name) {
@@ -76,6 +83,8 @@ TEST_P(ResultDelayTest, ResultScreenComesThreeRealSecondsAfterTheEnd)
 {
     store().SetInt("tutoCheckPoint", 3);
     store().SetInt("FastForwardSpeed", GetParam());
+    store().SetString("PlayerPositions", "");
+    store().SetInt("IsLastRoundWin", 0);
     LoadGameScene(5);
     manager().OnStartGame();
     StepFrames(1);
@@ -149,6 +158,7 @@ TEST_F(GameSceneTest, BattleStartStoresBothArmiesAndSetsTheSpeed)
 {
     store().SetInt("tutoCheckPoint", 3);
     store().SetInt("FastForwardSpeed", 3);
+    store().SetInt("IsLastRoundWin", 0);   // the opponent is ready at once
     LoadGameScene(5);
     manager().OnStartGame();
     StepFrames(1);

@@ -1,0 +1,75 @@
+#pragma once
+// A 2D drawing surface in pixels of the 1080 x 1920 reference screen, origin top-left, y down. The
+// game's view draws each frame onto one; back ends rasterise it (SDL in a window or into a
+// screenshot, a recording painter in tests). Shapes are built here from triangles, with a rim one
+// output pixel wide that fades out, so that edges look smooth without multisampling.
+#include <string_view>
+#include <vector>
+
+#include "engine/core/Color.h"
+#include "engine/core/Math.h"
+#include "engine/ui/Ui.h"
+
+namespace kestrel {
+
+struct PaintVertex {
+    Vector2 position;
+    Color color;
+};
+
+struct TextStyle {
+    float size = 48;                         // em height in reference pixels
+    bool bold = false;
+    Text::Align align = Text::Align::Center;
+    Color color;
+    float outline = 0;                       // width of a rim around the glyphs, reference pixels; 0 for none
+    Color outlineColor{0, 0, 0, 0.75f};
+    Vector2 shadow;                          // offset of a soft drop shadow; zero for none
+    Color shadowColor{0, 0, 0, 0.35f};
+};
+
+class Painter {
+public:
+    virtual ~Painter() = default;
+
+    // Triangles, three vertices each, blended over what is drawn already; colours are straight alpha.
+    virtual void Triangles(const PaintVertex* vertices, int count) = 0;
+    // Text in the box: one line per '\n', aligned horizontally, centred vertically, shrunk to fit
+    // the box's width when it is too long.
+    virtual void DrawText(std::string_view text, const Rect& box, const TextStyle& style) = 0;
+    // Output pixels per reference pixel.
+    virtual float PixelScale() const = 0;
+
+    // Shapes. Polygons are convex, their points in either winding.
+    void FillConvex(const Vector2* points, int count, Color color);
+    void FillConvex(const std::vector<Vector2>& points, Color color) { FillConvex(points.data(), int(points.size()), color); }
+    void FillRect(const Rect& r, Color color);
+    void FillRoundedRect(const Rect& r, float radius, Color color);
+    // Top and bottom colours blended down the rectangle; corners rounded.
+    void FillRoundedRectGradient(const Rect& r, float radius, Color top, Color bottom);
+    void FillEllipse(Vector2 centre, Vector2 radii, Color color);
+    void FillCircle(Vector2 centre, float radius, Color color) { FillEllipse(centre, {radius, radius}, color); }
+    // A slice of a circle from one angle to the other, radians, clockwise on screen from +x.
+    void FillPie(Vector2 centre, float radius, float fromAngle, float toAngle, Color color);
+    // Hard-edged rectangle with a colour per corner: top-left, top-right, bottom-right, bottom-left.
+    void FillGradientQuad(const Rect& r, Color topLeft, Color topRight, Color bottomRight, Color bottomLeft);
+    void Line(Vector2 from, Vector2 to, float width, Color color);
+    // A ring: the band between two ellipses around the same centre.
+    void StrokeEllipse(Vector2 centre, Vector2 radii, float width, Color color);
+
+    // The points of a rounded rectangle, clockwise from the top-left arc; for callers that
+    // transform a shape before filling it.
+    void RoundedRectPoints(const Rect& r, float radius, std::vector<Vector2>& out) const;
+    void EllipsePoints(Vector2 centre, Vector2 radii, std::vector<Vector2>& out) const;
+    // Segments for a curve of this radius: enough to look round at the output scale.
+    int SegmentsFor(float radius) const;
+
+private:
+    void Emit(Vector2 a, Color ca, Vector2 b, Color cb, Vector2 c, Color cc);
+    void FlushScratch();
+    std::vector<PaintVertex> scratch;   // reused; no allocation per shape in steady frames
+    std::vector<Vector2> points;
+    std::vector<Vector2> inner, outer;
+};
+
+}  // namespace kestrel

@@ -1,0 +1,199 @@
+#include "engine/sdl/SdlPainter.h"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/sdl/SdlFonts.h"
+
+namespace kestrel {
+namespace {
+
+static_assert(sizeof(SDL_Vertex) == 20, "SDL_Vertex layout");
+
+unsigned char Byte(float v) { return (unsigned char)std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f); }
+
+constexpr uint64_t TEXT_KEEP_FRAMES = 240;   // a text not drawn for this long is dropped
+
+}  // namespace
+
+SdlPainter::SdlPainter(SDL_Renderer* renderer, SdlFonts& fonts) : renderer(renderer), fonts(fonts)
+{
+    batch.reserve(16384);
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+}
+
+SdlPainter::~SdlPainter() { DropTexts(); }
+
+void SdlPainter::DropTexts()
+{
+    for (auto& [k, line] : texts) {
+        if (line.fill)
+            SDL_DestroyTexture(line.fill);
+        if (line.rim)
+            SDL_DestroyTexture(line.rim);
+    }
+    texts.clear();
+}
+
+void SdlPainter::SetTransform(float newScale, Vector2 newOffset)
+{
+    if (std::fabs(newScale - scale) > 1e-4f) {
+        Flush();
+        DropTexts();
+    }
+    scale = newScale;
+    offset = newOffset;
+}
+
+void SdlPainter::Triangles(const PaintVertex* vertices, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        const PaintVertex& v = vertices[i];
+        batch.push_back({v.position.x * scale + offset.x, v.position.y * scale + offset.y, Byte(v.color.r),
+                         Byte(v.color.g), Byte(v.color.b), Byte(v.color.a), 0, 0});
+    }
+    if (batch.size() > 60000)
+        Flush();
+}
+
+void SdlPainter::Flush()
+{
+    if (batch.empty())
+        return;
+    SDL_RenderGeometry(renderer, nullptr, reinterpret_cast<const SDL_Vertex*>(batch.data()), int(batch.size()),
+                       nullptr, 0);
+    batch.clear();
+}
+
+SdlPainter::TextLine* SdlPainter::Line(std::string_view text, int pixelSize, bool bold, int outline)
+{
+    key.assign(text);
+    key.push_back('\x1f');
+    key.append(std::to_string(pixelSize));
+    key.push_back(bold ? 'b' : 'r');
+    key.append(std::to_string(outline));
+    if (auto it = texts.find(key); it != texts.end()) {
+        it->second.lastUsed = frame;
+        return &it->second;
+    }
+    TTF_Font* font = fonts.Get(pixelSize, bold, 0);
+    if (!font)
+        return nullptr;
+    const std::string owned(text);
+    TextLine line;
+    line.lastUsed = frame;
+    const SDL_Color white{255, 255, 255, 255};
+    if (SDL_Surface* s = TTF_RenderUTF8_Blended(font, owned.c_str(), white)) {
+        line.fill = SDL_CreateTextureFromSurface(renderer, s);
+        line.width = s->w;
+        line.height = s->h;
+        SDL_FreeSurface(s);
+    }
+    if (outline > 0)
+        if (TTF_Font* rimFont = fonts.Get(pixelSize, bold, outline))
+            if (SDL_Surface* s = TTF_RenderUTF8_Blended(rimFont, owned.c_str(), white)) {
+                line.rim = SDL_CreateTextureFromSurface(renderer, s);
+                line.rimWidth = s->w;
+                line.rimHeight = s->h;
+                line.rimPixels = outline;
+                SDL_FreeSurface(s);
+            }
+    for (SDL_Texture* t : {line.fill, line.rim})
+        if (t)
+            SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    return &texts.emplace(key, line).first->second;
+}
+
+void SdlPainter::DrawText(std::string_view text, const Rect& box, const TextStyle& style)
+{
+    if (text.empty() || style.color.a <= 0 || style.size <= 0)
+        return;
+    Flush();   // text goes over the shapes drawn before it
+    lines.clear();
+    for (size_t start = 0;;) {
+        size_t end = text.find('\n', start);
+        lines.push_back(text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
+        if (end == std::string_view::npos)
+            break;
+        start = end + 1;
+    }
+    // Shrink to fit the widest line into the box.
+    int pixelSize = std::max(6, int(std::lround(style.size * scale)));
+    TTF_Font* font = fonts.Get(pixelSize, style.bold, 0);
+    if (!font)
+        return;
+    const int outlinePixels = style.outline > 0 ? std::max(1, int(std::lround(style.outline * scale))) : 0;
+    const float available = std::max(1.0f, (box.width - 2 * style.outline) * scale);
+    int widest = 0;
+    for (std::string_view l : lines)
+        if (TextLine* line = l.empty() ? nullptr : Line(l, pixelSize, style.bold, outlinePixels))
+            widest = std::max(widest, line->width);   // measured by rendering: kept for the next frame
+    if (float(widest) > available) {
+        pixelSize = std::max(6, int(float(pixelSize) * available / float(widest)));
+        font = fonts.Get(pixelSize, style.bold, 0);
+        if (!font)
+            return;
+    }
+    const int lineSkip = TTF_FontHeight(font);
+    const float totalHeight = float(lineSkip) * float(lines.size());
+    float y = (box.y + box.height / 2) * scale + offset.y - totalHeight / 2;
+    for (std::string_view l : lines) {
+        TextLine* line = l.empty() ? nullptr : Line(l, pixelSize, style.bold, outlinePixels);
+        if (line && line->fill) {
+            float x = box.x * scale + offset.x;
+            const float boxWidth = box.width * scale;
+            if (style.align == Text::Align::Center)
+                x += (boxWidth - float(line->width)) / 2;
+            else if (style.align == Text::Align::Right)
+                x += boxWidth - float(line->width) - float(outlinePixels);
+            else
+                x += float(outlinePixels);
+            auto draw = [&](SDL_Texture* t, float dx, float dy, int w, int h, Color c) {
+                SDL_SetTextureColorMod(t, Byte(c.r), Byte(c.g), Byte(c.b));
+                SDL_SetTextureAlphaMod(t, Byte(c.a));
+                SDL_FRect dst{x + dx, y + dy, float(w), float(h)};
+                SDL_RenderCopyF(renderer, t, nullptr, &dst);
+            };
+            const float alpha = style.color.a;
+            if (style.shadow.x != 0 || style.shadow.y != 0) {
+                Color sc = style.shadowColor;
+                sc.a *= alpha;
+                SDL_Texture* t = line->rim ? line->rim : line->fill;
+                const float back = line->rim ? -float(line->rimPixels) : 0;
+                draw(t, back + style.shadow.x * scale, back + style.shadow.y * scale, line->rim ? line->rimWidth : line->width,
+                     line->rim ? line->rimHeight : line->height, sc);
+            }
+            if (line->rim) {
+                Color oc = style.outlineColor;
+                oc.a *= alpha;
+                draw(line->rim, -float(line->rimPixels), -float(line->rimPixels), line->rimWidth, line->rimHeight, oc);
+            }
+            draw(line->fill, 0, 0, line->width, line->height, style.color);
+        }
+        y += float(lineSkip);
+    }
+}
+
+void SdlPainter::EndFrame()
+{
+    Flush();
+    ++frame;
+    if (frame % 60 != 0)
+        return;
+    for (auto it = texts.begin(); it != texts.end();) {
+        if (frame - it->second.lastUsed > TEXT_KEEP_FRAMES) {
+            if (it->second.fill)
+                SDL_DestroyTexture(it->second.fill);
+            if (it->second.rim)
+                SDL_DestroyTexture(it->second.rim);
+            it = texts.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+}  // namespace kestrel

@@ -1,0 +1,62 @@
+#pragma once
+// Paints onto an SDL renderer: shapes as batched triangles, text through SDL_ttf with the rendered
+// lines kept as textures while they are in use. Reference pixels map to output pixels by a scale
+// and an offset (the window's letterbox; 1 and 0 for a screenshot).
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/render/Painter.h"
+
+struct SDL_Renderer;
+struct SDL_Texture;
+
+namespace kestrel {
+
+class SdlFonts;
+
+class SdlPainter : public Painter {
+public:
+    SdlPainter(SDL_Renderer* renderer, SdlFonts& fonts);
+    ~SdlPainter() override;
+    SdlPainter(const SdlPainter&) = delete;
+
+    // Where the reference screen lands in the output; clears the text cache when the scale changes.
+    void SetTransform(float scale, Vector2 offset);
+
+    void Triangles(const PaintVertex* vertices, int count) override;
+    void DrawText(std::string_view text, const Rect& box, const TextStyle& style) override;
+    float PixelScale() const override { return scale; }
+
+    // Sends what is batched to the renderer.
+    void Flush();
+    // Ends a frame: flushes and, now and then, drops the texts not drawn for a while.
+    void EndFrame();
+
+    int CachedTexts() const { return int(texts.size()); }
+
+private:
+    struct TextLine {
+        SDL_Texture* fill = nullptr;
+        SDL_Texture* rim = nullptr;   // the outline, drawn under the fill; may be null
+        int width = 0, height = 0;    // of the fill, output pixels
+        int rimWidth = 0, rimHeight = 0, rimPixels = 0;
+        uint64_t lastUsed = 0;
+    };
+    TextLine* Line(std::string_view text, int pixelSize, bool bold, int outline);
+    void DropTexts();
+
+    SDL_Renderer* renderer;
+    SdlFonts& fonts;
+    float scale = 1;
+    Vector2 offset;
+    struct Vertex { float x, y; unsigned char r, g, b, a; float u, v; };   // laid out as SDL_Vertex
+    std::vector<Vertex> batch;
+    std::unordered_map<std::string, TextLine> texts;
+    std::string key;                       // reused for lookups
+    std::vector<std::string_view> lines;   // reused for layout
+    uint64_t frame = 0;
+};
+
+}  // namespace kestrel

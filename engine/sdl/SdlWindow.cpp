@@ -1,0 +1,241 @@
+#include "engine/sdl/SdlWindow.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Log.h"
+#include "engine/sdl/SdlFonts.h"
+#include "engine/ui/Ui.h"
+
+namespace kestrel {
+namespace {
+
+struct Letterbox {
+    float scale;
+    Vector2 offset;
+};
+
+Letterbox Fit(float width, float height)
+{
+    const float scale = std::min(width / REFERENCE_WIDTH, height / REFERENCE_HEIGHT);
+    return {scale, {(width - REFERENCE_WIDTH * scale) / 2, (height - REFERENCE_HEIGHT * scale) / 2}};
+}
+
+}  // namespace
+
+std::unique_ptr<SdlWindow> SdlWindow::Open(SdlFonts& fonts, const Options& options, std::string& error)
+{
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");   // touches come as touches only
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        error = std::string("no window can be opened: ") + SDL_GetError();
+        return nullptr;
+    }
+    std::unique_ptr<SdlWindow> w(new SdlWindow());
+    int width = options.width, height = options.height;
+    if (width <= 0 || height <= 0) {
+        SDL_Rect usable{0, 0, 1280, 1024};
+        SDL_GetDisplayUsableBounds(0, &usable);
+        height = std::max(480, int(float(usable.h) * 0.9f));
+        width = height * 9 / 16;
+    }
+    w->window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                                 SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!w->window) {
+        error = std::string("no window can be opened: ") + SDL_GetError();
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        return nullptr;
+    }
+    SDL_SetWindowMinimumSize(w->window, 270, 480);
+    w->renderer = SDL_CreateRenderer(w->window, -1, SDL_RENDERER_ACCELERATED);
+    if (!w->renderer)
+        w->renderer = SDL_CreateRenderer(w->window, -1, SDL_RENDERER_SOFTWARE);
+    if (!w->renderer) {
+        error = std::string("no renderer for the window: ") + SDL_GetError();
+        SDL_DestroyWindow(w->window);
+        w->window = nullptr;
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        return nullptr;
+    }
+    w->painter = std::make_unique<SdlPainter>(w->renderer, fonts);
+    w->lastFrameEnd = SDL_GetPerformanceCounter();
+    Log::Info("SdlWindow: " + std::to_string(width) + "x" + std::to_string(height) + " window, renderer " +
+              w->RendererName());
+    return w;
+}
+
+SdlWindow::~SdlWindow()
+{
+    painter.reset();
+    if (renderer)
+        SDL_DestroyRenderer(renderer);
+    if (window) {
+        SDL_DestroyWindow(window);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    }
+}
+
+std::string SdlWindow::RendererName() const
+{
+    SDL_RendererInfo info;
+    return renderer && SDL_GetRendererInfo(renderer, &info) == 0 ? info.name : "none";
+}
+
+uint32_t SdlWindow::WindowId() const { return SDL_GetWindowID(window); }
+
+Vector2 SdlWindow::ToReference(float x, float y) const
+{
+    int w = 1, h = 1;
+    SDL_GetWindowSize(window, &w, &h);
+    Letterbox box = Fit(float(w), float(h));
+    return {(x - box.offset.x) / box.scale, (y - box.offset.y) / box.scale};
+}
+
+Vector2 SdlWindow::ToWindow(Vector2 reference) const
+{
+    int w = 1, h = 1;
+    SDL_GetWindowSize(window, &w, &h);
+    Letterbox box = Fit(float(w), float(h));
+    return {reference.x * box.scale + box.offset.x, reference.y * box.scale + box.offset.y};
+}
+
+bool SdlWindow::PumpEvents(Input& input)
+{
+    bool open = true;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+        case SDL_QUIT:
+            open = false;
+            break;
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_CLOSE && e.window.windowID == WindowId())
+                open = false;
+            break;
+        case SDL_APP_WILLENTERBACKGROUND:
+        case SDL_APP_TERMINATING:
+            suspendRequested = true;
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || touchFinger >= 0)
+                break;
+            if ((e.type == SDL_MOUSEBUTTONDOWN) == mouseHeld)
+                break;   // a second down without an up (focus games of the window system)
+            mouseHeld = e.type == SDL_MOUSEBUTTONDOWN;
+            input.Queue(mouseHeld ? Input::EventKind::Down : Input::EventKind::Up,
+                        ToReference(float(e.button.x), float(e.button.y)));
+            break;
+        case SDL_MOUSEMOTION:
+            if (e.motion.which == SDL_TOUCH_MOUSEID || touchFinger >= 0)
+                break;
+            input.Queue(Input::EventKind::Move, ToReference(float(e.motion.x), float(e.motion.y)));
+            break;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP: {
+            // The first finger down is the pointer until it lifts; other fingers are ignored.
+            const int64_t finger = int64_t(e.tfinger.fingerId);
+            if (e.type == SDL_FINGERDOWN) {
+                if (touchFinger >= 0 || mouseHeld)
+                    break;
+                touchFinger = finger;
+            } else if (finger != touchFinger) {
+                break;
+            }
+            int w = 1, h = 1;
+            SDL_GetWindowSize(window, &w, &h);
+            const Vector2 at = ToReference(e.tfinger.x * float(w), e.tfinger.y * float(h));
+            if (e.type == SDL_FINGERDOWN)
+                input.Queue(Input::EventKind::Down, at);
+            else if (e.type == SDL_FINGERMOTION)
+                input.Queue(Input::EventKind::Move, at);
+            else {
+                input.Queue(Input::EventKind::Up, at);
+                touchFinger = -1;
+            }
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    return open;
+}
+
+bool SdlWindow::TakeSuspendRequest()
+{
+    bool was = suspendRequested;
+    suspendRequested = false;
+    return was;
+}
+
+void SdlWindow::PushPointer(Input::EventKind kind, Vector2 reference)
+{
+    const Vector2 at = ToWindow(reference);
+    SDL_Event e{};
+    if (kind == Input::EventKind::Move) {
+        e.type = SDL_MOUSEMOTION;
+        e.motion.windowID = WindowId();
+        e.motion.which = 0;
+        e.motion.state = mouseHeld ? SDL_BUTTON_LMASK : 0;
+        e.motion.x = int(std::lround(at.x));
+        e.motion.y = int(std::lround(at.y));
+    } else {
+        e.type = kind == Input::EventKind::Down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+        e.button.windowID = WindowId();
+        e.button.which = 0;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.state = kind == Input::EventKind::Down ? SDL_PRESSED : SDL_RELEASED;
+        e.button.clicks = 1;
+        e.button.x = int(std::lround(at.x));
+        e.button.y = int(std::lround(at.y));
+    }
+    SDL_PushEvent(&e);
+}
+
+Painter& SdlWindow::BeginFrame()
+{
+    int w = 1, h = 1;
+    SDL_GetRendererOutputSize(renderer, &w, &h);
+    Letterbox box = Fit(float(w), float(h));
+    SDL_RenderSetClipRect(renderer, nullptr);
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    SDL_RenderClear(renderer);
+    const SDL_Rect clip{int(std::floor(box.offset.x)), int(std::floor(box.offset.y)),
+                        int(std::ceil(REFERENCE_WIDTH * box.scale)), int(std::ceil(REFERENCE_HEIGHT * box.scale))};
+    SDL_RenderSetClipRect(renderer, &clip);
+    painter->SetTransform(box.scale, box.offset);
+    return *painter;
+}
+
+void SdlWindow::ApplyVsync(bool on)
+{
+    if (on != vsync && SDL_RenderSetVSync(renderer, on ? 1 : 0) == 0)
+        vsync = on;
+}
+
+void SdlWindow::EndFrame(int targetFrameRate)
+{
+    painter->EndFrame();
+    ApplyVsync(targetFrameRate <= 0);
+    const uint64_t frequency = SDL_GetPerformanceFrequency();
+    const uint64_t before = SDL_GetPerformanceCounter();
+    SDL_RenderPresent(renderer);
+    const uint64_t presented = SDL_GetPerformanceCounter();
+    // With vsync the present waits for the display. Where it did not wait (no vsync on this
+    // renderer, or a target rate), sleep out the frame; 60 stands in for an unknown display rate.
+    const bool displayPaced = targetFrameRate <= 0 && vsync && presented - before > frequency / 500;
+    const uint64_t frameTicks = frequency / uint64_t(targetFrameRate > 0 ? targetFrameRate : 60);
+    const uint64_t due = lastFrameEnd + frameTicks;
+    if (!displayPaced && presented < due)
+        SDL_Delay(uint32_t((due - presented) * 1000 / frequency));
+    const uint64_t now = SDL_GetPerformanceCounter();
+    // Keep the cadence, but do not pile up debt after a slow frame.
+    lastFrameEnd = displayPaced || now > due + frameTicks ? now : due;
+}
+
+}  // namespace kestrel

@@ -1,0 +1,133 @@
+#include "server/ResultServer.h"
+
+#include <httplib.h>
+#include <sys/socket.h>
+
+#include <cctype>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <iostream>
+
+#include "server/CsvExport.h"
+#include "server/Dashboard.h"
+#include "server/ResultForm.h"
+
+namespace kestrel::results {
+
+namespace {
+
+constexpr std::size_t FORM_SIZE_MAX = 64 * 1024;      // a report is well under 2 KB
+constexpr std::size_t KEEP_ALIVE_REQUESTS_MAX = 100000;  // one simulator may post all day on one connection
+constexpr const char* FORM_TYPE = "application/x-www-form-urlencoded";
+// The page loads nothing from anywhere and runs no script, whatever a record holds.
+constexpr const char* PAGE_POLICY = "default-src 'none'; style-src 'unsafe-inline'";
+
+std::string UtcNow()
+{
+    auto now = std::chrono::system_clock::now();
+    auto millis = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+    std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+    std::tm tm{};
+    gmtime_r(&seconds, &tm);
+    char buffer[96];
+    std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", tm.tm_year + 1900, tm.tm_mon + 1,
+        tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, int(millis));
+    return buffer;
+}
+
+// The media type without parameters, lower-cased: "application/x-www-form-urlencoded; charset=UTF-8" matches.
+std::string MediaType(const std::string& contentType)
+{
+    std::string type = contentType.substr(0, contentType.find(';'));
+    while (!type.empty() && type.back() == ' ')
+        type.pop_back();
+    for (char& c : type)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return type;
+}
+
+void Plain(httplib::Response& response, int status, const std::string& text)
+{
+    response.status = status;
+    response.set_content(text, "text/plain; charset=utf-8");
+}
+
+}  // namespace
+
+ResultServer::ResultServer(ResultStore& store, Log log) : store_(store), log_(std::move(log))
+{
+    if (!log_)
+        log_ = [](const std::string& line) { std::cerr << "kestrel-results: " << line << std::endl; };
+}
+
+void ResultServer::Mount(httplib::Server& http)
+{
+    http.set_payload_max_length(FORM_SIZE_MAX);
+    http.set_keep_alive_max_count(KEEP_ALIVE_REQUESTS_MAX);
+    // The answer goes out as header and body writes; without this, Nagle holds the body back for
+    // the client's delayed acknowledgement, some 40 ms a report.
+    http.set_tcp_nodelay(true);
+    // cpp-httplib's default also sets SO_REUSEPORT, which lets a second server take the same port
+    // and silently share the reports with it. Reusing the address only survives a quick restart.
+    http.set_socket_options([](int socket) {
+        int yes = 1;
+        setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    });
+
+    http.Post(SAVE_WIN_PATH, [this](const httplib::Request& request, httplib::Response& response) {
+        // A missing type is taken as a form: some clients leave it out for a plain body.
+        if (request.has_header("Content-Type") && MediaType(request.get_header_value("Content-Type")) != FORM_TYPE) {
+            log_("rejected a report from " + request.remote_addr + ": content type " +
+                request.get_header_value("Content-Type"));
+            return Plain(response, 415, std::string("expected an ") + FORM_TYPE + " form");
+        }
+        FormReading reading = ReadResultForm(ParseUrlEncoded(request.body));
+        if (!reading.record) {
+            log_("rejected a report from " + request.remote_addr + ": " + reading.error);
+            return Plain(response, 400, reading.error);
+        }
+        try {
+            store_.Add(*reading.record, UtcNow());
+        } catch (const StoreError& error) {
+            log_(error.what());
+            return Plain(response, 500, "the record could not be stored");
+        }
+        Plain(response, 200, "OK");
+    });
+    http.Get(SAVE_WIN_PATH, [](const httplib::Request&, httplib::Response& response) {
+        response.set_header("Allow", "POST");
+        Plain(response, 405, "post the record as a form");
+    });
+
+    http.Get("/", [this](const httplib::Request& request, httplib::Response& response) {
+        try {
+            std::vector<RunSummary> runs = store_.Runs();
+            std::optional<std::string> chosen;
+            if (!request.get_param_value("run").empty())
+                chosen = request.get_param_value("run");
+            else if (!runs.empty())
+                chosen = runs.front().testRunId;
+            std::vector<StoredRecord> records = chosen ? store_.RunRecords(*chosen) : std::vector<StoredRecord>();
+            response.status = chosen && records.empty() ? 404 : 200;
+            response.set_header("Content-Security-Policy", PAGE_POLICY);
+            response.set_header("X-Content-Type-Options", "nosniff");
+            response.set_content(RenderDashboard(runs, chosen, records), "text/html; charset=utf-8");
+        } catch (const StoreError& error) {
+            log_(error.what());
+            Plain(response, 500, "the records could not be read");
+        }
+    });
+
+    http.Get("/runs.csv", [this](const httplib::Request&, httplib::Response& response) {
+        try {
+            response.set_header("Content-Disposition", "attachment; filename=\"kestrel-runs.csv\"");
+            response.set_content(ExportCsv(store_), "text/csv; charset=utf-8");
+        } catch (const StoreError& error) {
+            log_(error.what());
+            Plain(response, 500, "the records could not be read");
+        }
+    });
+}
+
+}  // namespace kestrel::results

@@ -1,0 +1,279 @@
+// Level generation: the fixed tutorial armies, the choice of army by tutorial and enemy health
+// mode, the formula army against a health budget, the stored armies with bad records, and the
+// level holder, hand-placed and debug generators.
+#include <set>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "engine/core/Log.h"
+#include "game/tutorial/TutoHand.h"
+#include "tests/game/board/BoardFixture.h"
+
+namespace TovikKestrel::testing {
+namespace {
+
+using Army = std::vector<std::pair<int, int>>;   // (unit id, cell), in roster order
+
+class LevelGenerationTest : public BoardTest {
+protected:
+    Army Roster(bool isEnemy)
+    {
+        Army army;
+        for (const auto& unit : isEnemy ? manager().enemies : manager().friends) {
+            const int cell = manager().board->getGridIndexByPlayer(unit.Get(), isEnemy);
+            army.emplace_back(unit->playerId, cell);
+            // Every unit stands on its cell, facing its side's way.
+            EXPECT_LT(kestrel::Vector3::Distance(unit->transform().position(), manager().GetGridPos(cell, isEnemy)),
+                      1e-4f);
+            EXPECT_NEAR(unit->transform().forward().z, isEnemy ? -1.0f : 1.0f, 1e-5f);
+        }
+        return army;
+    }
+};
+
+TEST_F(LevelGenerationTest, DetailedTutorialFieldsTheFixedArmyOfTheLevelAndCheckpoint)
+{
+    struct Unit {
+        int id, cell, attack;
+        bool operator==(const Unit&) const = default;
+    };
+    struct Case {
+        int level, checkpoint;
+        std::vector<Unit> enemies;
+        float enemyCoins;   // stored before: player 777, enemy 1234
+    };
+    const Case cases[] = {
+        {1, 0, {{251, 2, 10}, {201, 3, 100}}, 1234},
+        {1, 1, {{251, 2, 10}, {201, 3, 50}}, 1234},
+        {1, 2, {}, 1234},
+        {1, 3, {}, 1234},
+        {2, 0, {{251, 2, 10}, {201, 7, 25}, {201, 9, 25}}, 1234},
+        {2, 3, {{251, 2, 10}, {201, 7, 25}, {201, 9, 25}}, 1234},
+        // Template attacks on level 3; the opponent starts with the player's coins.
+        {3, 3, {{251, 1, 20}, {251, 3, 20}, {201, 2, 100}, {202, 8, 220}}, 777},
+        {3, 2, {{251, 1, 20}, {251, 3, 20}, {201, 2, 100}, {202, 8, 220}}, 500},   // the checkpoint set 500
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "level " << c.level << " checkpoint " << c.checkpoint);
+        store().SetInt("tutoCheckPoint", c.checkpoint);
+        store().SetFloat("PlayerCoins", 777);
+        store().SetFloat("EnemyCoins", 1234);
+        LoadGameScene(c.level);
+        std::vector<Unit> enemies;
+        for (auto [id, cell] : Roster(true))
+            enemies.push_back({id, cell, UnitOn(cell, true)->attack});
+        EXPECT_EQ(enemies, c.enemies);
+        EXPECT_TRUE(manager().enemyReady);
+        EXPECT_EQ(GameManager::EnemyCoins(), c.enemyCoins);
+    }
+}
+
+TEST_F(LevelGenerationTest, TutorialAndHealthModeChooseTheOpponentsArmy)
+{
+    struct Case {
+        const char* name;
+        bool detailTuto;
+        int level, mode;
+        Army enemies;
+        bool readyAtOnce;
+    };
+    const Army stored = {{251, 2}, {251, 3}, {201, 1}};   // the default army
+    const Case cases[] = {
+        // Budget 600: one Squire (500); the 100 left fits no template (strictly greater needed).
+        {"simple tutorial, formula", false, 1, 5, {{201, 2}}, true},
+        // Budget 1036.8: Squire (500), then the level-3 shooter (484); 52.8 is dropped.
+        {"mode 1, formula", true, 4, 1, {{201, 2}, {253, 1}}, true},
+        {"mode 2 budget below every template", false, 2, 2, {}, true},
+        {"mode 5, the stored army, the enemy AI still to run", true, 4, 5, stored, false},
+        {"mode 5 after the simple tutorial", false, 2, 5, stored, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        store().SetInt("tutoCheckPoint", 3);
+        store().SetInt("UseDetailTuto", c.detailTuto ? 1 : 0);
+        store().SetInt("EnemyHealthMode", c.mode);
+        LoadGameScene(c.level);
+        EXPECT_EQ(Roster(false), stored);   // the player's stored army, in list order
+        EXPECT_EQ(Roster(true), c.enemies);
+        EXPECT_EQ(manager().enemyReady, c.readyAtOnce);
+        EXPECT_FALSE(manager().tutoHand->gameObject()->activeSelf());
+    }
+}
+
+TEST_F(LevelGenerationTest, ThirdTutorialLevelHidesTheHand)
+{
+    store().SetInt("tutoCheckPoint", 3);
+    LoadGameScene(3);
+    ClearBoard();
+    manager().tutoHand->Show();
+    manager().GenerateLevel();
+    EXPECT_FALSE(manager().tutoHand->gameObject()->activeSelf());
+    EXPECT_EQ(Roster(true), (Army{{251, 1}, {251, 3}, {201, 2}, {202, 8}}));
+}
+
+// Candidates of health 300, 200 and 100; the budget is the attacker health, at mode 2 with factor 1.
+TEST_F(LevelGenerationTest, FormulaFieldsOneOfEachTemplatePerPassStrongestFirst)
+{
+    struct Case {
+        float budget;
+        Army enemies;
+    };
+    const Case cases[] = {
+        {350, {{202, 2}}},
+        {650, {{202, 2}, {251, 1}, {201, 3}}},
+        {1000, {{202, 2}, {251, 1}, {201, 3}, {202, 0}}},
+        {300, {{251, 2}}},   // equal to the strongest's health: that one is not fielded
+        {100, {}},
+        {0, {}},
+        {-50, {}},
+    };
+    store().SetInt("IsLastRoundWin", 0);
+    LoadEmptyBoard();
+    GameManager& gm = manager();
+    auto templateOf = [&](int id) {
+        for (auto& t : gm.playerTemplates)
+            if (t->playerId == id)
+                return t;
+        return kestrel::Ref<Player>();
+    };
+    std::vector<kestrel::Ref<Player>> catalogue = {templateOf(201), templateOf(202), templateOf(251)};
+    catalogue[0]->health = 100;
+    catalogue[1]->health = 300;
+    catalogue[2]->health = 200;
+    gm.playerTemplates = catalogue;
+    store().SetInt("EnemyHealthMode", 2);
+    store().SetFloat("NextLevelEnemyHealthFactor", 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "budget " << c.budget);
+        ClearBoard();
+        store().SetInt("DefaultAttackerHealth", int(c.budget));
+        gm.enemyReady = false;
+        gm.GenerateEnemiesByFormula();
+        EXPECT_EQ(Roster(true), c.enemies);
+        EXPECT_TRUE(gm.enemyReady);
+    }
+
+    // A budget beyond the half's capacity fills every enemy cell once, in hand-out order.
+    ClearBoard();
+    store().SetInt("DefaultAttackerHealth", 1000000);
+    gm.GenerateEnemiesByFormula();
+    const Army full = Roster(true);
+    ASSERT_EQ(full.size(), gm.board->gridIds.size());
+    for (size_t i = 0; i < full.size(); ++i)
+        EXPECT_EQ(full[i].second, gm.board->gridIds[i]);
+    EXPECT_EQ(full[3].first, 202);   // the second pass starts with the strongest again
+
+    // An empty catalogue fields nothing and is still ready.
+    ClearBoard();
+    gm.playerTemplates.clear();
+    gm.enemyReady = false;
+    gm.GenerateEnemiesByFormula();
+    EXPECT_TRUE(gm.enemies.empty());
+    EXPECT_TRUE(gm.enemyReady);
+}
+
+TEST_F(LevelGenerationTest, StoredArmiesSkipPlacesOffTheBoardAndIdsWithoutTemplate)
+{
+    store().SetInt("tutoCheckPoint", 3);
+    store().SetInt("IsLastRoundWin", 0);
+    store().SetString("PlayerPositions",
+                      "{\"playerId\":201,\"row\":1,\"col\":4}|{\"playerId\":999,\"row\":0,\"col\":0}|"
+                      "{\"playerId\":251,\"row\":0,\"col\":5}|{\"playerId\":252,\"row\":3,\"col\":0}|"
+                      "{\"playerId\":253,\"row\":-1,\"col\":2}|{\"playerId\":202,\"row\":2,\"col\":0}|");
+    store().SetString("EnemyPositions", "{\"playerId\":203,\"row\":2,\"col\":4}|{\"playerId\":251,\"row\":0,\"col\":0}|");
+    kestrel::Log::StartCapture();
+    LoadGameScene(5);
+    const std::string log = kestrel::Log::TakeCaptured();
+    EXPECT_EQ(Roster(false), (Army{{201, 9}, {202, 10}}));
+    EXPECT_EQ(Roster(true), (Army{{203, 14}, {251, 0}}));
+    EXPECT_TRUE(manager().enemyReady);   // after a lost round the stored army is ready as it is
+    // The off-board places leave the list, so their numbers block no other cell; the id without a
+    // template keeps its record until the next save.
+    std::vector<std::tuple<int, int, int>> places;
+    for (const PlayerPos& p : manager().PlayerPositions)
+        places.emplace_back(p.playerId, p.row, p.col);
+    EXPECT_EQ(places, (std::vector<std::tuple<int, int, int>>{{201, 1, 4}, {999, 0, 0}, {202, 2, 0}}));
+    for (const char* id : {"id 251 row 0 col 5", "id 252 row 3 col 0", "id 253 row -1 col 2"})
+        EXPECT_NE(log.find(id), std::string::npos) << id << " in:\n" << log;
+}
+
+TEST_F(LevelGenerationTest, SetUpEmptiesTheLevelHolder)
+{
+    store().SetInt("tutoCheckPoint", 3);
+    store().SetInt("IsLastRoundWin", 0);
+    store().SetString("PlayerPositions", "");
+    store().SetString("EnemyPositions", "");
+    LoadGameScene(5);
+    std::vector<kestrel::Ref<kestrel::GameObject>> designed;
+    for (const char* name : {"rock", "tree", "banner"})
+        designed.emplace_back(engine.CreateGameObject(name, manager().levelHolder.Get()));
+    manager().GenerateLevel();
+    StepFrames(1);
+    for (auto& o : designed)
+        EXPECT_FALSE(o);
+    EXPECT_EQ(manager().levelHolder->transform().childCount(), 0);
+}
+
+TEST_F(LevelGenerationTest, HandPlacedUnitsMoveOntoTheNearestCellOfTheirSide)
+{
+    store().SetInt("IsLastRoundWin", 0);
+    LoadEmptyBoard();
+    GameManager& gm = manager();
+    auto place = [&](int id, kestrel::Vector3 at, kestrel::Quaternion facing) {
+        kestrel::GameObject* o = gm.GeneratePlayer(id);   // a copy under the level holder
+        o->transform().SetPosition(at);
+        o->transform().SetRotation(facing);
+        return kestrel::Ref<kestrel::GameObject>(o);
+    };
+    const kestrel::Vector3 nudge{0.3f, 0, 0.2f};
+    std::vector<kestrel::Ref<kestrel::GameObject>> handPlaced = {
+        place(201, gm.GetGridPos(7, false) + nudge, kestrel::Quaternion::Identity()),          // faces +z
+        place(252, gm.GetGridPos(4, true) - nudge, kestrel::Quaternion::LookRotation({0, 0, -1})),
+        place(251, gm.GetGridPos(0, true) + nudge, kestrel::Quaternion::Euler(0, 90, 0)),      // faces +x
+    };
+    gm.enemyReady = false;
+    gm.GenerateLevelHardCodePlayers();
+    EXPECT_EQ(Roster(false), (Army{{201, 7}}));
+    EXPECT_EQ(Roster(true), (Army{{252, 4}, {251, 0}}));
+    EXPECT_TRUE(gm.enemyReady);
+    StepFrames(1);
+    for (auto& o : handPlaced)
+        EXPECT_FALSE(o);
+    EXPECT_EQ(gm.friends.size() + gm.enemies.size(), 3u);
+}
+
+TEST_F(LevelGenerationTest, DebugArmyFillsBothHalvesFromTheFixedIds)
+{
+    store().SetInt("IsLastRoundWin", 0);
+    LoadEmptyBoard();
+    GameManager& gm = manager();
+    Spawn(220, 2);   // an occupied cell keeps its unit
+    gm.enemyReady = false;
+    gm.GenerateLevelDebug();
+    std::set<int> allowed;
+    for (int id = 201; id <= 211; ++id)
+        allowed.insert(id);
+    for (int id = 251; id <= 261; ++id)
+        allowed.insert(id);
+    std::set<int> seen;
+    for (bool isEnemy : {false, true})
+        for (int cell = 0; cell < gm.board->CellCount(); ++cell) {
+            Player* unit = UnitOn(cell, isEnemy);
+            ASSERT_NE(unit, nullptr) << (isEnemy ? "enemy" : "friend") << " cell " << cell;
+            if (!isEnemy && cell == 2) {
+                EXPECT_EQ(unit->playerId, 220);
+                continue;
+            }
+            EXPECT_TRUE(allowed.count(unit->playerId)) << unit->playerId;
+            seen.insert(unit->playerId);
+        }
+    EXPECT_GT(seen.size(), 5u);   // drawn, not one id everywhere
+    EXPECT_EQ(gm.friends.size(), 15u);
+    EXPECT_EQ(gm.enemies.size(), 15u);
+    EXPECT_EQ(gm.EnemyPositions.size(), 15u);
+    EXPECT_TRUE(gm.enemyReady);
+}
+
+}  // namespace
+}  // namespace TovikKestrel::testing

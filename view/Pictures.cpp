@@ -1,0 +1,115 @@
+#include "view/Pictures.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "game/balance/GameData.h"
+#include "view/Palette.h"
+#include "view/UnitFigure.h"
+
+namespace TovikKestrel::view {
+
+using kestrel::Rect;
+using kestrel::Vector2;
+
+void DrawButtonFace(kestrel::Painter& p, const Rect& r, Color color, bool interactable)
+{
+    if (!interactable)
+        color = Mix(Grey(color), Color{0.45f, 0.47f, 0.52f, color.a}, 0.5f);
+    const float radius = std::min(r.height * 0.32f, 40.0f);
+    const float lip = std::clamp(r.height * 0.07f, 4.0f, 12.0f);
+    const float a = color.a;
+    p.FillRoundedRect({r.x + 2, r.y + lip + 4, r.width - 4, r.height}, radius, {0, 0, 0, 0.28f * a});   // shadow
+    p.FillRoundedRect(r, radius, WithAlpha(Scale(color, 0.62f), a));                                   // lip
+    const Rect face{r.x, r.y, r.width, r.height - lip};
+    p.FillRoundedRectGradient(face, radius, WithAlpha(Lighter(color, 0.28f), a), WithAlpha(color, a));
+    const Rect gloss{face.x + radius * 0.5f, face.y + face.height * 0.08f, face.width - radius, face.height * 0.34f};
+    p.FillRoundedRect(gloss, gloss.height / 2, {1, 1, 1, 0.16f * a});
+}
+
+void DrawPanel(kestrel::Painter& p, const Rect& r, Color color)
+{
+    const float radius = std::min(r.height / 2, 44.0f);
+    p.FillRoundedRect({r.x, r.y + 5, r.width, r.height}, radius, {0, 0, 0, 0.18f * color.a});
+    p.FillRoundedRect(r, radius, color);
+    p.FillRoundedRect({r.x + 4, r.y + 3, r.width - 8, std::min(r.height * 0.45f, 60.0f)}, radius,
+                      {1, 1, 1, 0.06f * color.a});
+}
+
+void DrawCoin(kestrel::Painter& p, const Rect& r, Color color)
+{
+    const Vector2 c = r.Center();
+    const float radius = std::min(r.width, r.height) / 2;
+    p.FillCircle({c.x, c.y + radius * 0.08f}, radius, WithAlpha(Scale(color, 0.6f), color.a));
+    p.FillCircle(c, radius, color);
+    p.StrokeEllipse(c, {radius * 0.74f, radius * 0.74f}, radius * 0.1f, WithAlpha(Scale(color, 0.72f), color.a));
+    // A star stamped in the middle.
+    std::vector<Vector2> pts;
+    const float outer = radius * 0.42f, inner = radius * 0.18f;
+    for (int i = 0; i < 5; ++i) {
+        float a0 = -1.5708f + float(i) * 1.2566f;
+        Vector2 tip{c.x + std::cos(a0) * outer, c.y + std::sin(a0) * outer};
+        Vector2 left{c.x + std::cos(a0 - 0.6283f) * inner, c.y + std::sin(a0 - 0.6283f) * inner};
+        Vector2 right{c.x + std::cos(a0 + 0.6283f) * inner, c.y + std::sin(a0 + 0.6283f) * inner};
+        p.FillConvex(std::vector<Vector2>{left, tip, right, c}, WithAlpha(Scale(color, 0.78f), color.a));
+    }
+    p.FillEllipse({c.x - radius * 0.35f, c.y - radius * 0.4f}, {radius * 0.28f, radius * 0.14f}, {1, 1, 1, 0.45f * color.a});
+}
+
+void DrawHand(kestrel::Painter& p, const Rect& r, Color color)
+{
+    // A gloved hand pointing up: the index finger, the fist, the thumb, a dark rim for contrast.
+    const float u = std::min(r.width / 1.0f, r.height / 1.2f);
+    const Vector2 o{r.x + r.width / 2, r.y + r.height * 0.1f};
+    auto at = [&](float x, float y) { return Vector2{o.x + x * u, o.y + y * u}; };
+    const Color rim = WithAlpha(INK, 0.85f * color.a);
+    for (int pass = 0; pass < 2; ++pass) {
+        const float g = pass == 0 ? u * 0.05f : 0;
+        const Color c = pass == 0 ? rim : color;
+        p.FillRoundedRect({at(-0.1f, 0).x - g, at(0, 0).y - g, 0.2f * u + 2 * g, 0.6f * u + 2 * g}, 0.1f * u + g, c);
+        p.FillRoundedRect({at(-0.3f, 0).x - g, at(0, 0.45f).y - g, 0.62f * u + 2 * g, 0.6f * u + 2 * g}, 0.16f * u + g, c);
+        p.FillEllipse(at(-0.34f, 0.62f), {0.12f * u + g, 0.2f * u + g}, c);
+    }
+    p.Line(at(0.05f, 0.6f), at(0.05f, 0.8f), u * 0.025f, WithAlpha(Scale(color, 0.75f), color.a));
+    p.Line(at(0.18f, 0.62f), at(0.18f, 0.8f), u * 0.025f, WithAlpha(Scale(color, 0.75f), color.a));
+}
+
+void DrawUnitPortrait(kestrel::Painter& p, const Rect& r, const std::string& picture, const GameDataAsset* catalogue,
+                      Color tint)
+{
+    FigureLook look;
+    look.team = FRIEND_TEAM;
+    look.body = {0.55f, 0.57f, 0.62f, 1};
+    look.accent = {0.62f, 0.42f, 0.25f, 1};
+    const std::string which = picture.substr(5);
+    auto apply = [&](const UnitLook& l) {
+        look.body = l.body;
+        look.accent = l.accent;
+        look.shooter = l.shape != "knight";
+    };
+    if (which == "attacker" || which == "shooter") {
+        look.shooter = which == "shooter";
+        if (catalogue) {
+            const auto& icon = look.shooter ? catalogue->shooter_icon : catalogue->attacker_icon;
+            if (icon)
+                apply(*icon);
+            look.shooter = which == "shooter";
+        }
+    } else if (catalogue) {
+        int id = std::atoi(which.c_str());
+        for (const UnitTemplateData& t : catalogue->playerTemplates)
+            if (t.id == id) {
+                apply(t.look);
+                look.shooter = t.type == UnitType::SHOOTER;
+                look.level = t.level;
+            }
+    }
+    FigurePose pose;
+    pose.scale = r.height / 1.9f;
+    pose.feet = {r.x + r.width / 2, r.y + r.height * 0.96f};
+    pose.groundMarks = false;
+    pose.light = {tint.r, tint.g, tint.b, 1};
+    DrawFigure(p, look, pose);
+}
+
+}  // namespace TovikKestrel::view

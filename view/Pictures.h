@@ -1,0 +1,24 @@
+#pragma once
+// The interface's pictures, drawn in code: button faces, the coin, the pointing hand, unit
+// portraits, panels.
+#include <string>
+
+#include "engine/core/Color.h"
+#include "engine/render/Painter.h"
+
+namespace TovikKestrel {
+struct GameDataAsset;
+}
+
+namespace TovikKestrel::view {
+
+// A raised, rounded button face of the colour; greyed when it cannot be pressed.
+void DrawButtonFace(kestrel::Painter& p, const kestrel::Rect& r, kestrel::Color color, bool interactable);
+void DrawPanel(kestrel::Painter& p, const kestrel::Rect& r, kestrel::Color color);
+void DrawCoin(kestrel::Painter& p, const kestrel::Rect& r, kestrel::Color color);
+void DrawHand(kestrel::Painter& p, const kestrel::Rect& r, kestrel::Color color);
+// "unit:attacker", "unit:shooter" or "unit:<catalogue id>": the unit standing, facing the viewer.
+void DrawUnitPortrait(kestrel::Painter& p, const kestrel::Rect& r, const std::string& picture,
+                      const GameDataAsset* catalogue, kestrel::Color tint);
+
+}  // namespace TovikKestrel::view
