@@ -151,6 +151,21 @@ std::string App::OpenFonts()
     return fonts ? "" : error;
 }
 
+std::string App::OpenWindow()
+{
+    if (window)
+        return "";
+    if (std::string error = OpenFonts(); !error.empty())
+        return error;
+    std::string error;
+    window = SdlWindow::Open(*fonts, {}, error);
+    if (!window)
+        return error;
+    if (!view)
+        view = std::make_unique<TovikKestrel::view::GameView>(*eng);
+    return "";
+}
+
 std::string App::SaveScreenshot(const std::string& path)
 {
     if (path.empty())
@@ -200,16 +215,12 @@ int App::Run()
         std::cerr << "kestrel: " << *error << "\n";
         return 1;
     }
-    if (!options.headless) {
-        std::string error;
-        window = SdlWindow::Open(*fonts, {}, error);
-        if (!window) {
+    if (!options.headless)
+        if (std::string error = OpenWindow(); !error.empty()) {
             std::cerr << "kestrel: " << error << " (run with --headless where there is no display)\n";
             Shutdown();
             return 1;
         }
-        view = std::make_unique<TovikKestrel::view::GameView>(*eng);
-    }
     std::signal(SIGINT, OnStopSignal);
     std::signal(SIGTERM, OnStopSignal);
     int status = 0;

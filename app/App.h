@@ -55,6 +55,8 @@ public:
     // The window was closed (or an interrupt arrived): the run should end.
     bool QuitRequested() const;
     bool Windowed() const { return window != nullptr; }
+    // Opens the game's window after SetUp (Run does this without --headless). Returns an error text.
+    std::string OpenWindow();
 
 private:
     CommandLine options;

@@ -1,5 +1,6 @@
 #include "app/StateDump.h"
 
+#include "engine/render/Camera.h"
 #include "engine/ui/Ui.h"
 #include "game/board/Board.h"
 #include "game/board/Player.h"
@@ -19,7 +20,8 @@ nlohmann::json Positions(const std::vector<TovikKestrel::PlayerPos>& list)
     return out;
 }
 
-nlohmann::json Units(const std::vector<Ref<Player>>& roster, const TovikKestrel::Board* board, bool isEnemy)
+nlohmann::json Units(const std::vector<Ref<Player>>& roster, const TovikKestrel::Board* board, bool isEnemy,
+                     const Camera* camera)
 {
     nlohmann::json out = nlohmann::json::array();
     for (const auto& ref : roster) {
@@ -36,6 +38,9 @@ nlohmann::json Units(const std::vector<Ref<Player>>& roster, const TovikKestrel:
                        {"attack", p->attack},
                        {"state", p->state == Player::State::ALIVE ? "ALIVE" : "DEAD"},
                        {"position", {pos.x, pos.y, pos.z}}});
+        // Where the unit stands on the 1080 x 1920 screen, for pointer commands; null off camera.
+        Vector3 screen = camera ? camera->WorldToScreenPointTopLeft(pos) : Vector3{0, 0, -1};
+        out.back()["screen"] = screen.z > 0 ? nlohmann::json{screen.x, screen.y} : nlohmann::json(nullptr);
     }
     return out;
 }
@@ -67,8 +72,9 @@ nlohmann::json StateDump(Engine& engine)
     TovikKestrel::Board* board = gm ? gm->board.Get() : nullptr;
     d["board"] = board ? nlohmann::json{{"cols", board->cols}, {"rows", board->rows}, {"capacity", board->Capacity()}}
                        : nlohmann::json(nullptr);
-    d["friends"] = gm ? Units(gm->friends, board, false) : nlohmann::json::array();
-    d["enemies"] = gm ? Units(gm->enemies, board, true) : nlohmann::json::array();
+    const Camera* camera = Camera::Main(engine);
+    d["friends"] = gm ? Units(gm->friends, board, false, camera) : nlohmann::json::array();
+    d["enemies"] = gm ? Units(gm->enemies, board, true, camera) : nlohmann::json::array();
 
     nlohmann::json active = nlohmann::json::array();
     nlohmann::json texts = nlohmann::json::object();

@@ -265,9 +265,11 @@ float GameView::HitFlash(const Player& unit)
         m.unit = kestrel::Ref<Player>(const_cast<Player*>(&unit));
         m.health = unit.currentHealth;
     }
-    if (unit.currentHealth < m.health)
+    // A drop since a sample older than the flash itself is old news (frames went by undrawn).
+    if (unit.currentHealth < m.health && now - m.seenAt < HIT_FLASH_SECONDS)
         m.struckAt = now;
     m.health = unit.currentHealth;
+    m.seenAt = now;
     if (m.struckAt < 0)
         return 0;
     const double since = now - m.struckAt;
@@ -374,11 +376,12 @@ void GameView::DrawProjectile(Painter& p, const GameObject& shot, Vector3 at)
     const Vector3 ground = camera->WorldToScreenPointTopLeft({at.x, 0, at.z});
     const float ppu = PixelsPerUnit(s.z);
     const Vector3 forward = shot.transform().forward();
-    const Vector3 tail = camera->WorldToScreenPointTopLeft(at - forward * 0.6f);
+    const Vector3 tail = camera->WorldToScreenPointTopLeft(at - forward * 0.85f);
     const Vector2 head{s.x, s.y}, back{tail.x, tail.y};
     p.FillEllipse({ground.x, ground.y}, {0.16f * ppu, 0.06f * ppu}, {0, 0, 0, 0.22f});
     const Color shaft = model ? model->accent : Color{0.6f, 0.45f, 0.3f, 1};
     const Color tip = model ? model->body : STEEL;
+    p.Line(back, head, std::max(6.0f, 0.1f * ppu), {1, 1, 0.85f, 0.35f});   // a bright streak behind it
     p.Line(back, head, std::max(3.0f, 0.05f * ppu), Lit(Scale(shaft, 0.8f)));
     Vector2 d{head.x - back.x, head.y - back.y};
     const float len = std::sqrt(d.x * d.x + d.y * d.y);

@@ -39,6 +39,7 @@ private:
     struct HitMemory {
         kestrel::Ref<Player> unit;   // the unit this entry is about (an address may be reused)
         int health = 0;
+        double seenAt = -1;     // game time of the sample in health
         double struckAt = -1;
     };
 

@@ -118,6 +118,7 @@ void InterfaceView::DrawElement(kestrel::Painter& painter, GameObject* o)
                     continue;
                 const float tap = 0.5f + 0.5f * std::sin(float(engine.time().unscaledTime) * 6.0f);
                 DrawHand(painter, {r.x, r.y + 18 * tap, r.width, r.height}, color);
+            } else if (DrawIcon(painter, picture, r, color)) {
             } else if (picture.rfind("unit:", 0) == 0) {
                 DrawUnitPortrait(painter, r, picture, catalogue, ButtonInteractable(o) ? color : Grey(color));
             } else if (image->fillMethod == kestrel::Image::FillMethod::Radial) {

@@ -74,6 +74,53 @@ void DrawHand(kestrel::Painter& p, const Rect& r, Color color)
     p.Line(at(0.18f, 0.62f), at(0.18f, 0.8f), u * 0.025f, WithAlpha(Scale(color, 0.75f), color.a));
 }
 
+bool DrawIcon(kestrel::Painter& p, const std::string& name, const Rect& r, Color color)
+{
+    const Vector2 c = r.Center();
+    const float u = std::min(r.width, r.height);
+    const Color dark = WithAlpha(Scale(color, 0.55f), color.a);
+    if (name == "cards") {
+        // Three fanned cards, the front one with a star.
+        for (int i = -1; i <= 1; ++i) {
+            const float a = float(i) * 0.3f;
+            const Vector2 d{std::sin(a), -std::cos(a)}, n{std::cos(a), std::sin(a)};
+            const Vector2 base{c.x + float(i) * u * 0.14f, c.y + u * 0.38f};
+            const float w = u * 0.22f, h = u * 0.7f;
+            const Color face = i == 0 ? color : Mix(color, GOLD, 0.35f + 0.2f * float(i));
+            p.FillConvex(std::vector<Vector2>{base - n * (w + 3), base + n * (w + 3), base + n * (w + 3) + d * (h + 3),
+                                              base - n * (w + 3) + d * (h + 3)},
+                         WithAlpha(INK, 0.7f * color.a));
+            p.FillConvex(std::vector<Vector2>{base - n * w, base + n * w, base + n * w + d * h, base - n * w + d * h}, face);
+        }
+        DrawCoin(p, {c.x - u * 0.16f, c.y - u * 0.12f, u * 0.32f, u * 0.32f}, GOLD);
+        return true;
+    }
+    if (name == "lock") {
+        p.StrokeEllipse({c.x, c.y - u * 0.12f}, {u * 0.24f, u * 0.26f}, u * 0.1f, dark);
+        p.FillRoundedRect({c.x - u * 0.38f, c.y - u * 0.1f, u * 0.76f, u * 0.56f}, u * 0.1f, color);
+        p.FillCircle({c.x, c.y + u * 0.12f}, u * 0.08f, dark);
+        p.FillRect({c.x - u * 0.03f, c.y + u * 0.14f, u * 0.06f, u * 0.16f}, dark);
+        return true;
+    }
+    if (name == "sword") {
+        const Vector2 tip{c.x + u * 0.4f, c.y - u * 0.4f}, hilt{c.x - u * 0.2f, c.y + u * 0.2f};
+        p.Line(hilt, tip, u * 0.14f, WithAlpha(STEEL, color.a));
+        p.Line({c.x - u * 0.36f, c.y + 0.04f * u}, {c.x - u * 0.04f, c.y + u * 0.36f}, u * 0.12f, color);
+        p.Line(hilt, {c.x - u * 0.42f, c.y + u * 0.42f}, u * 0.1f, dark);
+        return true;
+    }
+    if (name == "heart") {
+        p.FillCircle({c.x - u * 0.2f, c.y - u * 0.12f}, u * 0.24f, color);
+        p.FillCircle({c.x + u * 0.2f, c.y - u * 0.12f}, u * 0.24f, color);
+        p.FillConvex(std::vector<Vector2>{{c.x - u * 0.43f, c.y - u * 0.06f}, {c.x + u * 0.43f, c.y - u * 0.06f},
+                                          {c.x, c.y + u * 0.42f}},
+                     color);
+        p.FillEllipse({c.x - u * 0.22f, c.y - u * 0.2f}, {u * 0.08f, u * 0.05f}, {1, 1, 1, 0.5f * color.a});
+        return true;
+    }
+    return false;
+}
+
 void DrawUnitPortrait(kestrel::Painter& p, const Rect& r, const std::string& picture, const GameDataAsset* catalogue,
                       Color tint)
 {

@@ -17,6 +17,9 @@ void DrawButtonFace(kestrel::Painter& p, const kestrel::Rect& r, kestrel::Color 
 void DrawPanel(kestrel::Painter& p, const kestrel::Rect& r, kestrel::Color color);
 void DrawCoin(kestrel::Painter& p, const kestrel::Rect& r, kestrel::Color color);
 void DrawHand(kestrel::Painter& p, const kestrel::Rect& r, kestrel::Color color);
+// Small icons: "cards" (the collection), "lock", "sword" (attack), "heart" (health).
+// Returns false for a name it does not know.
+bool DrawIcon(kestrel::Painter& p, const std::string& name, const kestrel::Rect& r, kestrel::Color color);
 // "unit:attacker", "unit:shooter" or "unit:<catalogue id>": the unit standing, facing the viewer.
 void DrawUnitPortrait(kestrel::Painter& p, const kestrel::Rect& r, const std::string& picture,
                       const GameDataAsset* catalogue, kestrel::Color tint);

@@ -82,10 +82,10 @@ void WaitForSecondsRealtime::await_suspend(Routine::Handle h) const
     YieldOn(h, WaitKind::RealSeconds, t.unscaledTime + double(seconds));
 }
 
-void WaitUntil::await_suspend(Routine::Handle h)
+void WaitUntil::Awaiter::await_suspend(Routine::Handle h) const
 {
     YieldOn(h, WaitKind::Until, 0);
-    RecordOf(h).until = std::move(condition);
+    RecordOf(h).until = wait->condition;   // the routine's local stays as it was
 }
 
 RoutineScheduler::~RoutineScheduler()

@@ -136,12 +136,24 @@ struct WaitForSecondsRealtime {
     void await_resume() const noexcept {}
 };
 
+// Waits until the condition holds. Bind it to a named local and await that:
+//     WaitUntil ready([&] { return done; });
+//     co_await ready;
+// g++ 12 destroys a temporary with a non-trivial destructor in a co_await expression a second time
+// when the suspended routine is killed (a scene load, its object destroyed), so awaiting a
+// temporary WaitUntil does not compile.
 struct WaitUntil {
     explicit WaitUntil(std::function<bool()> c) : condition(std::move(c)) {}
     std::function<bool()> condition;
-    bool await_ready() const { return condition(); }   // checked once when yielding
-    void await_suspend(Routine::Handle h);
-    void await_resume() const noexcept {}
+
+    struct Awaiter {   // trivially destructible: safe as the co_await temporary
+        WaitUntil* wait;
+        bool await_ready() const { return wait->condition(); }   // checked once when yielding
+        void await_suspend(Routine::Handle h) const;
+        void await_resume() const noexcept {}
+    };
+    Awaiter operator co_await() & { return {this}; }
+    void operator co_await() && = delete;
 };
 
 class Time;

@@ -2,6 +2,7 @@
 // the opponent's is a fixed tutorial army, one assembled against the level's health budget, or its
 // own stored army grown by the enemy AI.
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Engine.h"
@@ -44,7 +45,7 @@ void PlaceStoredArmy(GameManager& gm, bool isEnemy)
     std::vector<PlayerPos>& list = isEnemy ? gm.EnemyPositions : gm.PlayerPositions;
     const int cols = gm.board->cols;
     const int cells = gm.board->CellCount();
-    std::vector<PlayerPos> placed;
+    std::vector<PlayerPos> kept;
     for (const PlayerPos& p : list) {
         const int cell = p.col + cols * p.row;
         if (p.row < 0 || p.col < 0 || p.col >= cols || cell >= cells) {
@@ -55,9 +56,9 @@ void PlaceStoredArmy(GameManager& gm, bool isEnemy)
             continue;
         }
         gm.AddPlayer(p.playerId, cell, isEnemy);   // an id with no template places nothing
-        placed.push_back(p);
+        kept.push_back(p);
     }
-    list = std::move(placed);
+    list = std::move(kept);
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Units on the board: a drag through the pointer merges two first-level attackers into one of the
 # second level and the stored places follow; two spawned armies fight to the end on their own.
-# The stored armies are emptied and the opponent, having won the last round, is ready at once, so
-# that only the spawned units stand on the board.
+# The stored armies are emptied and the last round counts as lost, so the opponent keeps its empty
+# army and is ready at once: only the spawned units stand on the board.
 source "$(dirname "$0")/lib.sh"
 
 cat > "$WORK/merge.txt" <<'S'

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# A level runs StartWait -> Playing -> Lose with an empty army, the lose screen comes 3 s of real
-# time later, and its button reloads the scene with the stored speed.
+# A level runs StartWait -> Playing -> Lose (the first tutorial battle: one attacker against the
+# tutorial's two), the lose screen comes 3 s of real time later, and its button reloads the scene
+# with the stored speed.
 source "$(dirname "$0")/lib.sh"
 cat > "$WORK/s.txt" <<'S'
 until scene LumoMyLevel

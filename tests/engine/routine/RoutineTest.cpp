@@ -151,7 +151,8 @@ TEST_F(RoutineTest, RepeatedTenthSecondWaitsOverAThousandSecondsDoNotDrift_Ours)
 
 Routine WaitFlag(const bool* flag, int* resumedAt, const Time* time)
 {
-    co_await WaitUntil([flag] { return *flag; });
+    WaitUntil raised([flag] { return *flag; });
+    co_await raised;
     *resumedAt = time->frameCount;
 }
 

@@ -13,10 +13,12 @@ namespace TovikKestrel::testing {
 
 class BoardTest : public GameSceneTest {
 protected:
-    // Level 5, past the tutorial, nothing on the board.
+    // Level 5, past the tutorial, nothing on the board, and an opponent that buys nothing (after a
+    // lost round the enemy AI keeps its army as it is).
     void LoadEmptyBoard(int level = 5)
     {
         store().SetInt("tutoCheckPoint", 3);
+        store().SetInt("IsLastRoundWin", 0);
         LoadGameScene(level);
         ClearBoard();
     }

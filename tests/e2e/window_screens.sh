@@ -1,0 +1,140 @@
+#!/usr/bin/env bash
+# The drawn screens, probed pixel by pixel in screenshots made headless with the software renderer:
+# the preparation screen of level 1, a battle in progress, the win screen. The same script draws the
+# same pictures every run, and drawing them changes nothing in the game.
+source "$(dirname "$0")/lib.sh"
+
+# probe PNG CHECK...: each CHECK is "NAME X0 Y0 X1 Y1 KIND MIN": at least MIN (a fraction) of the
+# pixels in the box are of the KIND (green, blue, team_blue, team_red, bar_blue, bar_red, gold, sky).
+probe() {
+  python3 - "$@" <<'PY'
+import struct, sys, zlib
+path, checks = sys.argv[1], sys.argv[2:]
+data = open(path, "rb").read()
+assert data[:8] == b"\x89PNG\r\n\x1a\n", "not a PNG"
+pos, idat, w, h = 8, b"", 0, 0
+while pos < len(data):
+    n, kind = struct.unpack(">I4s", data[pos:pos + 8])
+    body = data[pos + 8:pos + 8 + n]
+    if kind == b"IHDR":
+        w, h = struct.unpack(">II", body[:8])
+    elif kind == b"IDAT":
+        idat += body
+    pos += 12 + n
+assert (w, h) == (1080, 1920), f"size {w}x{h}"
+raw, stride = zlib.decompress(idat), w * 3
+rows, prev = [], bytearray(stride)
+for y in range(h):
+    f, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+    for i in range(stride):
+        left = line[i - 3] if i >= 3 else 0
+        up, ul = prev[i], prev[i - 3] if i >= 3 else 0
+        if f == 1: line[i] = (line[i] + left) & 255
+        elif f == 2: line[i] = (line[i] + up) & 255
+        elif f == 3: line[i] = (line[i] + (left + up) // 2) & 255
+        elif f == 4:
+            p = left + up - ul; pa, pb, pc = abs(p - left), abs(p - up), abs(p - ul)
+            line[i] = (line[i] + (left if pa <= pb and pa <= pc else up if pb <= pc else ul)) & 255
+    rows.append(line); prev = line
+kinds = {
+    "green": lambda r, g, b: g > r + 40 and g > b + 40,
+    "blue": lambda r, g, b: b > r + 60 and b > g + 20,
+    "team_blue": lambda r, g, b: b > 200 and r < 110 and 90 < g < 170,
+    "team_red": lambda r, g, b: r > 200 and g < 110 and b < 110,
+    "bar_blue": lambda r, g, b: b > 200 and r < 140 and g < 140,
+    "bar_red": lambda r, g, b: r > 200 and g < 140 and b < 140,
+    "gold": lambda r, g, b: r > 220 and 150 < g < 225 and b < 110,
+    "sky": lambda r, g, b: b > 200 and b > r + 40,
+}
+failed = False
+for c in checks:
+    name, x0, y0, x1, y1, kind, need = c.split()
+    x0, y0, x1, y1, need = int(x0), int(y0), int(x1), int(y1), float(need)
+    test, hits, total = kinds[kind], 0, 0
+    for y in range(y0, y1, 2):
+        line = rows[y]
+        for x in range(x0, x1, 2):
+            total += 1
+            hits += test(line[3 * x], line[3 * x + 1], line[3 * x + 2])
+    share = hits / total
+    if share < need:
+        print(f"{path}: {name}: {share:.3f} of the box is {kind}, wanted at least {need}", file=sys.stderr)
+        failed = True
+sys.exit(1 if failed else 0)
+PY
+}
+
+# Level 1 with its tutorial set aside and the starting army; then an enemy army for the battle.
+cat > "$WORK/screens.txt" <<S
+pref set CurrentLevel int 1
+pref set tutoCheckPoint int 3
+until scene LumoMyLevel
+frames 2
+dump
+screenshot $WORK/prep.png
+spawn enemy 201 2
+spawn enemy 251 1
+frames 1
+press StartButton
+until state Playing 30
+wait 2
+dump
+screenshot $WORK/battle.png
+until state Win,Lose 300
+wait 4
+dump
+screenshot $WORK/end.png
+S
+out=$(run "$WORK/data" "$WORK/screens.txt")
+[ -s "$WORK/prep.png" ] && [ -s "$WORK/battle.png" ] && [ -s "$WORK/end.png" ] || fail "a screenshot is missing"
+
+# Where the first friend stands, from the dump, so the probes follow the board.
+friend=$(field 1 '" ".join(str(int(v)) for v in d["friends"][0]["screen"])' <<<"$out")
+read -r fx fy <<<"$friend"
+probe "$WORK/prep.png" \
+  "fight-button 400 1450 680 1600 green 0.5" \
+  "shop-buttons 70 1430 350 1560 blue 0.5" \
+  "sky 0 0 1080 40 sky 0.3" \
+  "friend-unit $((fx - 90)) $((fy - 40)) $((fx + 90)) $((fy + 20)) team_blue 0.05" \
+  "friend-health-bar $((fx - 60)) $((fy - 300)) $((fx + 110)) $((fy - 170)) bar_blue 0.05" \
+  || fail "the preparation screen does not look as it should"
+
+probe "$WORK/battle.png" \
+  "friend-bars 0 200 1080 1700 bar_blue 0.001" \
+  "enemy-bars 0 200 1080 1700 bar_red 0.0005" \
+  || fail "the battle does not show both sides' health bars"
+# Once the battle runs the cells are hidden: the board's middle shows the arena floor, not a cell.
+expect_eq "state of the battle shot" "$(field 2 'd["state"]' <<<"$out")" "Playing"
+
+expect_eq "result of the battle" "$(field 3 'd["state"]' <<<"$out")" "Win"
+probe "$WORK/end.png" "victory-title 160 440 920 580 gold 0.08" "continue-button 260 1410 820 1540 green 0.4" \
+  || fail "the win screen does not look as it should"
+
+# The same script twice: the same pictures, byte for byte.
+mkdir -p "$WORK/again"
+sed "s#$WORK/#$WORK/again/#" "$WORK/screens.txt" > "$WORK/again.txt"
+out2=$(run "$WORK/data2" "$WORK/again.txt")
+for f in prep battle end; do
+  cmp -s "$WORK/$f.png" "$WORK/again/$f.png" || fail "$f.png differs between two runs of the same script"
+done
+
+# Drawing changes nothing: without the screenshots the run dumps the same states, frame for frame.
+grep -v '^screenshot' "$WORK/screens.txt" > "$WORK/plain.txt"
+out3=$(run "$WORK/data3" "$WORK/plain.txt")
+strip() { python3 -c '
+import json, sys
+for l in sys.stdin:
+    if l.startswith("{"):
+        d = json.loads(l); d["prefs"].pop("LastSessionTime", None); print(json.dumps(d, sort_keys=True))'; }
+[ "$(strip <<<"$out")" = "$(strip <<<"$out3")" ] || fail "a run with screenshots differs from the same run without"
+
+# --screenshot at exit, and a clear error for a path that cannot be written.
+printf 'until scene LumoMyLevel\nframes 1\n' > "$WORK/exit.txt"
+run "$WORK/data4" "$WORK/exit.txt" --screenshot "$WORK/exit.png" >/dev/null
+[ -s "$WORK/exit.png" ] || fail "--screenshot wrote nothing"
+set +e
+err=$(run "$WORK/data4" "$WORK/exit.txt" --screenshot "$WORK/no/such/dir/x.png" 2>&1 >/dev/null)
+status=$?
+set -e
+[ "$status" -ne 0 ] && grep -q "screenshot could not be saved" <<<"$err" || fail "an unwritable screenshot was not reported: $err"
+echo "window_screens: ok"
