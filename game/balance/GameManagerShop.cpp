@@ -87,104 +87,100 @@ void GameManager::UpdateBuyButtons()
     SetShown(AttackerButtonVideo, coins < attackerCost && adReady && _isAllowBuyFreeCharacter);
 }
 
-// The balance is not checked: the coin button is shown only when it suffices, and the simulator,
-// which skips the button, checks it itself.
-void GameManager::OnAttackerButtonCoin()
+namespace {
+
+// One kind of unit as the shop sells it: its id and the stored price the player pays.
+struct ShopKind {
+    int id;
+    float (*cost)();
+    void (*setCost)(float);
+};
+
+ShopKind AttackerKind(const GameManager& gm)
 {
-    const int cell = GetEmptyPlayerGrid(false);
-    if (cell == -1)
-        return;
-    AddPlayer(default_attacker_id, cell, false);
-    AddPlayerPosition(default_attacker_id, cell, false);
-    SetPlayerCoins(PlayerCoins() - NextAttackerRequireCoins());
-    if (PlayerCoinText)
-        PlayerCoinText->text = FormatFloat(PlayerCoins());
-    SetNextAttackerRequireCoins(NextCost(NextAttackerRequireCoins()));
-    UpdateBuyButtons();
-    SavePlayerPositions();
-    PlayNewPlayerSound();
+    return {gm.default_attacker_id, &GameManager::NextAttackerRequireCoins, &GameManager::SetNextAttackerRequireCoins};
 }
 
-void GameManager::OnShooterButtonCoin()
+ShopKind ShooterKind(const GameManager& gm)
 {
-    const int cell = GetEmptyPlayerGrid(false);
+    return {gm.default_shooter_id, &GameManager::NextShooterRequireCoins, &GameManager::SetNextShooterRequireCoins};
+}
+
+// The balance is not checked: the coin button is shown only when it suffices, and the simulator,
+// which skips the button, checks it itself.
+void BuyWithCoins(GameManager& gm, const ShopKind& kind)
+{
+    const int cell = gm.GetEmptyPlayerGrid(false);
     if (cell == -1)
         return;
-    AddPlayer(default_shooter_id, cell, false);
-    AddPlayerPosition(default_shooter_id, cell, false);
-    SetPlayerCoins(PlayerCoins() - NextShooterRequireCoins());
-    if (PlayerCoinText)
-        PlayerCoinText->text = FormatFloat(PlayerCoins());
-    SetNextShooterRequireCoins(NextCost(NextShooterRequireCoins()));
-    UpdateBuyButtons();
-    SavePlayerPositions();
+    gm.AddPlayer(kind.id, cell, false);
+    gm.AddPlayerPosition(kind.id, cell, false);
+    GameManager::SetPlayerCoins(GameManager::PlayerCoins() - kind.cost());
+    if (gm.PlayerCoinText)
+        gm.PlayerCoinText->text = gm.FormatFloat(GameManager::PlayerCoins());
+    kind.setCost(NextCost(kind.cost()));
+    gm.UpdateBuyButtons();
+    gm.SavePlayerPositions();
     PlayNewPlayerSound();
 }
 
 // The ads facade outlives the scene, so the reward callback holds the controller by handle and does
 // nothing once it is gone.
-void GameManager::OnAttackerButtonVideo()
+void BuyWithVideo(GameManager& gm, const char* location, void (GameManager::*rewarded)())
 {
-    if (GetEmptyPlayerGrid(false) == -1)
+    if (gm.GetEmptyPlayerGrid(false) == -1)
         return;
     TovikSDK::AdsManager* ads = TovikSDK::AdsManager::Existing();
     if (!ads || !ads->IsRewardedAdReady())
         return;
-    kestrel::Ref<GameManager> self(this);
-    ads->setVideoRewardedListener([self] {
-        if (GameManager* gm = self.Get())
-            gm->OnAttackerButtonVideoRewarded();
+    kestrel::Ref<GameManager> self(&gm);
+    ads->setVideoRewardedListener([self, rewarded] {
+        if (GameManager* m = self.Get())
+            (m->*rewarded)();
     });
-    ads->ShowRewardedAd("buy_attacker");
+    ads->ShowRewardedAd(location);
 }
 
-void GameManager::OnShooterButtonVideo()
+// A granted unit costs nothing and leaves the price alone. It ends the level's free offer, and the
+// buttons are refreshed at once so that both video buttons go.
+void GrantRewardedUnit(GameManager& gm, int id)
 {
-    if (GetEmptyPlayerGrid(false) == -1)
-        return;
-    TovikSDK::AdsManager* ads = TovikSDK::AdsManager::Existing();
-    if (!ads || !ads->IsRewardedAdReady())
-        return;
-    kestrel::Ref<GameManager> self(this);
-    ads->setVideoRewardedListener([self] {
-        if (GameManager* gm = self.Get())
-            gm->OnShooterButtonVideoRewarded();
-    });
-    ads->ShowRewardedAd("buy_shooter");
+    const int cell = gm.GetEmptyPlayerGrid(false);
+    if (cell == -1)
+        return;   // the half filled while the ad played: the reward is lost
+    gm.AddPlayer(id, cell, false);
+    gm.AddPlayerPosition(id, cell, false);
+    PlayNewPlayerSound();
+    gm.SavePlayerPositions();
+    gm._isAllowBuyFreeCharacter = false;
+    gm.UpdateBuyButtons();
 }
+
+}  // namespace
+
+void GameManager::OnAttackerButtonCoin() { BuyWithCoins(*this, AttackerKind(*this)); }
+
+void GameManager::OnShooterButtonCoin() { BuyWithCoins(*this, ShooterKind(*this)); }
+
+void GameManager::OnAttackerButtonVideo() { BuyWithVideo(*this, "buy_attacker", &GameManager::OnAttackerButtonVideoRewarded); }
+
+void GameManager::OnShooterButtonVideo() { BuyWithVideo(*this, "buy_shooter", &GameManager::OnShooterButtonVideoRewarded); }
 
 void GameManager::OnAttackerButtonVideoRewarded() { StartRoutine(AttackerVideoRewardedRoutine()); }
 
 void GameManager::OnShooterButtonVideoRewarded() { StartRoutine(ShooterVideoRewardedRoutine()); }
 
-// A granted unit costs nothing and leaves the price alone. It ends the level's free offer, and the
-// buttons are refreshed at once so that both video buttons go.
 kestrel::Routine GameManager::AttackerVideoRewardedRoutine()
 {
     co_await kestrel::WaitForFrame();
-    const int cell = GetEmptyPlayerGrid(false);
-    if (cell == -1)
-        co_return;   // the half filled while the ad played: the reward is lost
-    AddPlayer(default_attacker_id, cell, false);
-    AddPlayerPosition(default_attacker_id, cell, false);
-    PlayNewPlayerSound();
-    SavePlayerPositions();
-    _isAllowBuyFreeCharacter = false;
-    UpdateBuyButtons();
+    GrantRewardedUnit(*this, default_attacker_id);
 }
 
+// The shooter's grant comes later the faster the game runs.
 kestrel::Routine GameManager::ShooterVideoRewardedRoutine()
 {
     co_await kestrel::WaitForSeconds(float(FastForwardSpeed()) * 0.1f);
-    const int cell = GetEmptyPlayerGrid(false);
-    if (cell == -1)
-        co_return;
-    AddPlayer(default_shooter_id, cell, false);
-    AddPlayerPosition(default_shooter_id, cell, false);
-    PlayNewPlayerSound();
-    SavePlayerPositions();
-    _isAllowBuyFreeCharacter = false;
-    UpdateBuyButtons();
+    GrantRewardedUnit(*this, default_shooter_id);
 }
 
 }  // namespace TovikKestrel
