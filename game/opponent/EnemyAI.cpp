@@ -75,20 +75,21 @@ Routine EnemyAI::BuyShooters()
 void EnemyAI::SimulateBuyAndMove() { StartRoutine(SimulateBuyAndMoveEnumerator()); }
 
 // The chance first, then the coins, then room on the enemy half.
-bool EnemyAI::CanBuyAttacker(float randomChance)
+static bool CanBuy(EnemyAI& ai, float randomChance, float price)
 {
     GameManager* gm = GameManager::Instance();
-    return isRandomChance(randomChance) &&
-           GameManager::EnemyCoins() >= GameManager::NextAttackerRequireCoins_Enemy() &&
-           gm && gm->board && int(gm->enemies.size()) < gm->board->Capacity();
+    return ai.isRandomChance(randomChance) && GameManager::EnemyCoins() >= price && gm && gm->board &&
+           int(gm->enemies.size()) < gm->board->Capacity();
+}
+
+bool EnemyAI::CanBuyAttacker(float randomChance)
+{
+    return CanBuy(*this, randomChance, GameManager::NextAttackerRequireCoins_Enemy());
 }
 
 bool EnemyAI::CanBuyShooter(float randomChance)
 {
-    GameManager* gm = GameManager::Instance();
-    return isRandomChance(randomChance) &&
-           GameManager::EnemyCoins() >= GameManager::NextShooterRequireCoins_Enemy() &&
-           gm && gm->board && int(gm->enemies.size()) < gm->board->Capacity();
+    return CanBuy(*this, randomChance, GameManager::NextShooterRequireCoins_Enemy());
 }
 
 // The first unit, in roster order, with a twin and a next level.

@@ -33,30 +33,29 @@ void PlaySound(const kestrel::AudioClip* SoundManager::*clip)
 
 // The saves rebuild both position lists from the board, so the new unit's cell is taken for the
 // next buy.
-void GameManager::EnemyAiBuyAttacker()
+// One first-level unit on a random free enemy cell, paid from the enemy's coins at the enemy's price,
+// which then grows.
+static void EnemyAiBuy(GameManager& gm, int id, float (*cost)(), void (*setCost)(float))
 {
-    const int cell = GetEmptyPlayerGrid(true);
+    const int cell = gm.GetEmptyPlayerGrid(true);
     if (cell == -1)
         return;
-    AddPlayer(default_attacker_id, cell, true);
-    const float cost = NextAttackerRequireCoins_Enemy();
-    SetEnemyCoins(EnemyCoins() - cost);
-    SetNextAttackerRequireCoins_Enemy(NextEnemyCost(cost));
-    SavePlayerPositions();
+    gm.AddPlayer(id, cell, true);
+    const float price = cost();
+    GameManager::SetEnemyCoins(GameManager::EnemyCoins() - price);
+    setCost(NextEnemyCost(price));
+    gm.SavePlayerPositions();
     PlaySound(&SoundManager::newPlayerSound);
+}
+
+void GameManager::EnemyAiBuyAttacker()
+{
+    EnemyAiBuy(*this, default_attacker_id, &NextAttackerRequireCoins_Enemy, &SetNextAttackerRequireCoins_Enemy);
 }
 
 void GameManager::EnemyAiBuyShooter()
 {
-    const int cell = GetEmptyPlayerGrid(true);
-    if (cell == -1)
-        return;
-    AddPlayer(default_shooter_id, cell, true);
-    const float cost = NextShooterRequireCoins_Enemy();
-    SetEnemyCoins(EnemyCoins() - cost);
-    SetNextShooterRequireCoins_Enemy(NextEnemyCost(cost));
-    SavePlayerPositions();
-    PlaySound(&SoundManager::newPlayerSound);
+    EnemyAiBuy(*this, default_shooter_id, &NextShooterRequireCoins_Enemy, &SetNextShooterRequireCoins_Enemy);
 }
 
 // Of the enemy cells holding this id, in index order, the first is the destination and the last
