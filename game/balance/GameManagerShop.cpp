@@ -124,21 +124,10 @@ void BuyWithCoins(GameManager& gm, const ShopKind& kind)
     PlayNewPlayerSound();
 }
 
-// The ads facade outlives the scene, so the reward callback holds the controller by handle and does
-// nothing once it is gone.
 void BuyWithVideo(GameManager& gm, const char* location, void (GameManager::*rewarded)())
 {
-    if (gm.GetEmptyPlayerGrid(false) == -1)
-        return;
-    TovikSDK::AdsManager* ads = TovikSDK::AdsManager::Existing();
-    if (!ads || !ads->IsRewardedAdReady())
-        return;
-    kestrel::Ref<GameManager> self(&gm);
-    ads->setVideoRewardedListener([self, rewarded] {
-        if (GameManager* m = self.Get())
-            (m->*rewarded)();
-    });
-    ads->ShowRewardedAd(location);
+    if (gm.GetEmptyPlayerGrid(false) != -1)
+        gm.ShowRewardedVideo(location, rewarded);
 }
 
 // A granted unit costs nothing and leaves the price alone. It ends the level's free offer, and the

@@ -225,6 +225,9 @@ public:
     void EnemyAiMergePlayerAnimationFinished();
 
     // Outcomes and rewards (game/match/GameManagerOutcome.cpp).
+    // Registers the reward (a controller action, skipped once the controller is gone) and shows a
+    // rewarded video at that location; false, with nothing shown, when no video is ready.
+    bool ShowRewardedVideo(const char* location, void (GameManager::*rewarded)());
     kestrel::Ref<Player> tryFreePlayer;
     kestrel::Ref<PlayerScrollItem> popupTryNewPlayerScrollItem;
     void ComputeWinCoins();

@@ -120,17 +120,22 @@ void GameManager::OnWinNextButton()
     WinNextLevel();
 }
 
-void GameManager::OnWinVideoButton()
+// Without a ready video nothing happens and the win screen stays as it is.
+void GameManager::OnWinVideoButton() { ShowRewardedVideo("win", &GameManager::OnWinVideoButtonRewarded); }
+
+bool GameManager::ShowRewardedVideo(const char* location, void (GameManager::*rewarded)())
 {
     AdsManager* ads = ReadyAds();
     if (!ads)
-        return;
+        return false;
+    // The ads facade outlives the scene: the reward holds the controller by handle.
     kestrel::Ref<GameManager> self(this);
-    ads->setVideoRewardedListener([self] {
+    ads->setVideoRewardedListener([self, rewarded] {
         if (GameManager* gm = self.Get())
-            gm->OnWinVideoButtonRewarded();
+            (gm->*rewarded)();
     });
-    ads->ShowRewardedAd("win");
+    ads->ShowRewardedAd(location);
+    return true;
 }
 
 void GameManager::OnWinVideoButtonRewarded() { StartRoutine(OnWinVideoButtonRewardedIEnumerator()); }
@@ -242,15 +247,8 @@ void GameManager::ShowExtraCoinsPopup()
 
 void GameManager::OnExtraCoinConfirm()
 {
-    AdsManager* ads = ReadyAds();
-    if (!ads)
+    if (!ShowRewardedVideo("popup_extra_coin", &GameManager::ExtraCoinRewared))
         return;
-    kestrel::Ref<GameManager> self(this);
-    ads->setVideoRewardedListener([self] {
-        if (GameManager* gm = self.Get())
-            gm->ExtraCoinRewared();
-    });
-    ads->ShowRewardedAd("popup_extra_coin");
     if (PopupExtraCoins)
         PopupExtraCoins->SetActive(false);
 }
@@ -269,15 +267,8 @@ kestrel::Routine GameManager::ExtraCoinRewaredEnumerator()
 
 void GameManager::OnTryNewCharacterConfirmButton()
 {
-    AdsManager* ads = ReadyAds();
-    if (!ads)
+    if (!ShowRewardedVideo("popup_try_character", &GameManager::TryNewCharacterRewarded))
         return;
-    kestrel::Ref<GameManager> self(this);
-    ads->setVideoRewardedListener([self] {
-        if (GameManager* gm = self.Get())
-            gm->TryNewCharacterRewarded();
-    });
-    ads->ShowRewardedAd("popup_try_character");
     if (PopupFreeCharacter)
         PopupFreeCharacter->SetActive(false);
 }
