@@ -31,6 +31,7 @@ public:
         script = std::make_unique<AutomationScript>(*app);
         Must("pref set CurrentLevel int 40");   // the 6 × 4 board
         Must("pref set tutoCheckPoint int 3");
+        Must("pref set IsLastRoundWin int 0");   // the opponent keeps its army and is ready at once
         Must("until scene LumoMyLevel");
     }
     ~BattleRig()
@@ -45,6 +46,8 @@ public:
     void StartBattle()
     {
         kestrel::Engine& e = app->engine();
+        Must("pref set PlayerPositions string ");   // both armies come from the spawns below
+        Must("pref set EnemyPositions string ");
         e.scenes().LoadScene(e.scenes().ActiveSceneName());   // a fresh level
         app->StepFrame();
         kestrel::Engine::Scope scope(e);
@@ -63,6 +66,8 @@ public:
             for (auto& p : *roster)
                 p->SetCurrentHealth(1000000);   // long enough for any measurement
         gm->OnStartGame();
+        while (gm->state == GameManager::State::StartWait)
+            app->StepFrame();
         for (int i = 0; i < 120; ++i)   // two seconds: the armies close in
             app->StepFrame();
     }
