@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "app/AutomationScript.h"
+#include "app/SimulationRunner.h"
 #include "engine/core/Log.h"
 #include "engine/net/curl/CurlHttpClient.h"
 #include "engine/platform/Platform.h"
@@ -17,6 +18,7 @@
 #include "game/scenes/GameScenes.h"
 #include "game/scenes/GameSystems.h"
 #include "sdk/remote_config/RemoteConfigService.h"
+#include "simulator/ReportSender.h"
 #include "view/GameView.h"
 
 namespace kestrel::app {
@@ -34,6 +36,7 @@ App::App(CommandLine options) : options(std::move(options)) {}
 App::~App()
 {
     // Drawing first, then the engine before the services it reaches.
+    reports.reset();   // posts to the engine's queue through the HTTP client
     screenshotFrame.reset();
     window.reset();
     view.reset();
@@ -95,6 +98,7 @@ std::optional<std::string> App::SetUp()
     eng->SetService<sdk::RemoteConfigService>(remoteConfig.get());
     eng->SetService<sdk::RemoteValueSource>(remoteConfig.get());
     eng->SetService<HttpClient>(http.get());
+    reports = InstallSimulatorServices(*eng, *http, options);
     sounds = std::make_unique<TovikKestrel::GameSounds>(TovikKestrel::GameSounds::Synthesize());
     if (options.headless)
         audio = std::make_unique<SilentAudioBackend>();   // headless: no audio device
@@ -191,6 +195,8 @@ void App::Shutdown()
         return;
     Engine::Scope scope(*eng);
     eng->prefs().Save();
+    if (reports && !reports->Flush(TovikKestrel::ReportSender::EXIT_WAIT))
+        Log::Warning("App: " + std::to_string(reports->Pending()) + " simulator reports still unsent at exit");
     eng->mainThread().WaitIdle(COMPLETION_WAIT);
     eng->mainThread().Drain();
 }
@@ -205,6 +211,8 @@ int App::Run()
         std::cout << "kestrel " << Platform::AppVersion() << "\n";
         return 0;
     }
+    if (options.simulate && options.jobs > 1)
+        return RunParallelSimulations(options);
     // A missing font is a start-up error wherever something will be drawn.
     if (!options.headless || !options.screenshot.empty())
         if (std::string error = OpenFonts(); !error.empty()) {
@@ -224,7 +232,9 @@ int App::Run()
     std::signal(SIGINT, OnStopSignal);
     std::signal(SIGTERM, OnStopSignal);
     int status = 0;
-    if (!options.script.empty()) {
+    if (options.simulate) {
+        status = SimulationRunner(*this, options).Run();
+    } else if (!options.script.empty()) {
         AutomationScript script(*this);
         status = script.RunFile(options.script);
     } else {

@@ -24,6 +24,9 @@ class RemoteConfigService;
 namespace TovikKestrel::view {
 class GameView;
 }
+namespace TovikKestrel {
+class ReportSender;
+}
 
 namespace kestrel::app {
 
@@ -66,6 +69,7 @@ private:
     std::unique_ptr<Engine> eng;
     std::unique_ptr<CurlHttpClient> http;
     std::unique_ptr<sdk::RemoteConfigService> remoteConfig;
+    std::unique_ptr<TovikKestrel::ReportSender> reports;   // the simulator's; outlives every scene
     // Drawing: made on first need (the window at start, the software frame at the first screenshot).
     std::string OpenFonts();
     std::unique_ptr<SdlFonts> fonts;

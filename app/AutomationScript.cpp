@@ -166,6 +166,17 @@ std::string AutomationScript::Execute(const std::string& line)
         args >> from >> to;
         return Drag(from, to);
     }
+    if (command == "type") {
+        // The text is the rest of the line exactly as written, after one blank.
+        std::string name, text;
+        args >> name;
+        std::getline(args, text);
+        if (!text.empty() && text[0] == ' ')
+            text.erase(0, 1);
+        if (name.empty())
+            return "type needs NAME TEXT";
+        return Type(name, text);
+    }
     return "unknown command '" + command + "'";
 }
 
@@ -352,6 +363,25 @@ std::string AutomationScript::Drag(const std::string& fromText, const std::strin
     }
     app.QueuePointer(Input::EventKind::Up, to);
     app.StepFrame();
+    return "";
+}
+
+std::string AutomationScript::Type(const std::string& name, const std::string& text)
+{
+    Engine& e = app.engine();
+    Engine::Scope scope(e);
+    InputField* target = nullptr;
+    e.ForEachObject([&](GameObject* o) {
+        if (!target && o->activeInHierarchy() && o->name == name)
+            target = o->GetComponent<InputField>();
+    });
+    if (!target) {
+        std::cerr << "kestrel: warning: no active input field named " << name << "\n";
+        return "";
+    }
+    if (!target->interactable)
+        std::cerr << "kestrel: warning: the input field " << name << " is read-only now; nothing typed\n";
+    target->SetTextAsTyped(text);
     return "";
 }
 

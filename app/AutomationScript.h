@@ -28,6 +28,7 @@ private:
     std::string Pref(const std::string& rest);
     std::string Spawn(const std::string& side, const std::string& idText, const std::string& cellText);
     std::string Drag(const std::string& fromText, const std::string& toText);
+    std::string Type(const std::string& name, const std::string& text);
     App& app;
 };
 

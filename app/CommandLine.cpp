@@ -17,6 +17,7 @@ bool ParseNumber(const std::string& text, T& out)
 CommandLine CommandLine::Parse(const std::vector<std::string>& args)
 {
     CommandLine c;
+    c.arguments = args;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         auto value = [&](std::string& out) {
@@ -62,10 +63,53 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args)
                 c.error = "--fps needs a whole number from 1 to 1000, not '" + v + "'";
                 break;
             }
+        } else if (a == "--simulate") {
+            c.simulate = true;
+        } else if (a == "--max-level" || a == "--max-test-run" || a == "--sim-speed" || a == "--jobs") {
+            if (!value(v))
+                break;
+            const int most = a == "--sim-speed" ? 100 : a == "--jobs" ? 256 : 1000000;
+            int n = 0;
+            if (!ParseNumber(v, n) || n < 1 || n > most) {
+                c.error = a + " needs a whole number from 1 to " + std::to_string(most) + ", not '" + v + "'";
+                break;
+            }
+            if (a == "--jobs")
+                c.jobs = n;
+            else
+                (a == "--max-level" ? c.maxLevel : a == "--max-test-run" ? c.maxTestRun : c.simSpeed) = n;
+        } else if (a == "--buy-attacker-chance" || a == "--buy-shooter-chance" || a == "--merge-chance" ||
+                   a == "--move-chance") {
+            if (!value(v))
+                break;
+            float p = 0;
+            if (!ParseNumber(v, p) || !(p >= 0 && p <= 1)) {
+                c.error = a + " needs a chance from 0 to 1 (a point as the decimal separator), not '" + v + "'";
+                break;
+            }
+            (a == "--buy-attacker-chance" ? c.buyAttackerChance
+             : a == "--buy-shooter-chance" ? c.buyShooterChance
+             : a == "--merge-chance"       ? c.mergeChance
+                                           : c.moveChance) = p;
+        } else if (a == "--sim-server") {
+            if (!value(c.simServer))
+                break;
+            if (c.simServer.rfind("http://", 0) != 0 && c.simServer.rfind("https://", 0) != 0) {
+                c.error = "--sim-server needs an http:// or https:// address, not '" + c.simServer + "'";
+                break;
+            }
         } else {
             c.error = "unknown option '" + a + "' (see --help)";
             break;
         }
+    }
+    if (c.error.empty()) {
+        const bool simulatorSettings = c.maxLevel || c.maxTestRun || c.simSpeed || c.buyAttackerChance ||
+                                       c.buyShooterChance || c.mergeChance || c.moveChance || c.jobs > 1;
+        if (simulatorSettings && !c.simulate)
+            c.error = "the simulator's settings and --jobs need --simulate";
+        else if (c.simulate && !c.script.empty())
+            c.error = "--simulate and --script cannot be combined";
     }
     return c;
 }
@@ -90,6 +134,17 @@ Options:
                         3 when a line fails
   --fps N               headless frames per second of simulated time (default 60)
   --screenshot FILE     at exit, save the last frame as a 1080x1920 PNG (headless runs draw it then)
+  --simulate            run the balance simulator until it stops (it resumes a running one), print
+                        each won level's result line ("w Id=...") and exit 0; with these settings:
+    --max-level N         levels per test run (stored; default 200)
+    --max-test-run M      test runs per simulation (stored; default 25)
+    --sim-speed S         battle speed while simulating, 1 to 100 (stored; default 2)
+    --buy-attacker-chance P, --buy-shooter-chance P, --merge-chance P, --move-chance P
+                          chance of each further purchase, merge or move, 0 to 1 (stored; default 0.9)
+    --jobs N              N simulations side by side, each a process of its own with the data folder
+                          DIR/job-K (K = 1..N) under --data-dir and the seed --seed + K
+  --sim-server URL      address of the results server the simulator reports to; reports go to
+                        URL/webgl/GameSimulator/saveWin.php (default http://127.0.0.1:8765/)
   --version             print the version and exit
   --help                print this help and exit
 
@@ -102,6 +157,7 @@ Automation script: one command a line; blank lines and lines starting with # are
   drag FROM TO                  drag with the pointer from friend cell FROM to friend cell TO
   pointer down|move|up X Y      the raw pointer in pixels of the 1080x1920 screen, one frame each
   screenshot FILE               save the current frame as a 1080x1920 PNG (takes no frame)
+  type NAME TEXT                set the text of the active input field NAME as typing would (no frame)
   pref set KEY int|float|string VALUE, pref delete KEY, pref save
   dump                          print the state as one line of JSON
   quit                          end the run

@@ -19,6 +19,19 @@ struct CommandLine {
     std::string screenshot;      // a PNG of the last frame, written at exit
     std::string error;           // set when the line could not be read
 
+    // The balance simulator: run it until it stops, with these settings written first.
+    bool simulate = false;
+    std::optional<int> maxLevel;
+    std::optional<int> maxTestRun;
+    std::optional<int> simSpeed;
+    std::optional<float> buyAttackerChance;
+    std::optional<float> buyShooterChance;
+    std::optional<float> mergeChance;
+    std::optional<float> moveChance;
+    std::string simServer = "http://127.0.0.1:8765/";   // the results server's address
+    int jobs = 1;                                        // simulations side by side, one process each
+    std::vector<std::string> arguments;                  // the line as given, for those processes
+
     static CommandLine Parse(const std::vector<std::string>& args);
     static std::string Usage();
 };

@@ -78,15 +78,19 @@ nlohmann::json StateDump(Engine& engine)
 
     nlohmann::json active = nlohmann::json::array();
     nlohmann::json texts = nlohmann::json::object();
+    nlohmann::json inputs = nlohmann::json::object();
     engine.ForEachObject([&](GameObject* o) {
         if (!o->activeInHierarchy() || o->layer != UI_LAYER)
             return;
         active.push_back(o->name);
         if (auto* text = o->GetComponent<Text>(); text && !texts.contains(o->name))
             texts[o->name] = text->text;
+        if (auto* field = o->GetComponent<InputField>(); field && !inputs.contains(o->name))
+            inputs[o->name] = field->text;
     });
     d["active"] = active;
     d["texts"] = texts;
+    d["inputs"] = inputs;
     return d;
 }
 

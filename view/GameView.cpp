@@ -69,7 +69,7 @@ float GameView::PixelsPerUnit(float depth) const
 
 Color GameView::Lit(Color c) const { return Tint(c, light); }
 
-void GameView::FillWorld(Painter& p, const Vector3* points, int count, Color color)
+void GameView::FillWorld(Painter& p, const Vector3* points, int count, Color color, Painter::Edge edge)
 {
     // Sutherland–Hodgman against the near plane, then projection.
     const float near = camera->nearClipPlane + 0.01f;
@@ -90,7 +90,7 @@ void GameView::FillWorld(Painter& p, const Vector3* points, int count, Color col
         Vector3 s = camera->WorldToScreenPointTopLeft(w);
         screen.push_back({s.x, s.y});
     }
-    p.FillConvex(screen, color);
+    p.FillConvex(screen, color, edge);
 }
 
 void GameView::Draw(Painter& p)
@@ -197,7 +197,7 @@ void GameView::DrawGround(Painter& p)
         for (float x = FIELD_LEFT; x < FIELD_RIGHT - 1e-3f; x += FIELD_TILE, ++col) {
             const float z1 = std::min(z + FIELD_TILE, FIELD_FAR), x1 = std::min(x + FIELD_TILE, FIELD_RIGHT);
             const Vector3 q[4] = {{x, 0, z1}, {x1, 0, z1}, {x1, 0, z}, {x, 0, z}};
-            FillWorld(p, q, 4, Lit((row + col) % 2 == 0 ? ground : accent));
+            FillWorld(p, q, 4, Lit((row + col) % 2 == 0 ? ground : accent), Painter::Edge::Hard);
         }
     }
     const Vector3 lip[4] = {{FIELD_LEFT, 0, FIELD_FAR}, {FIELD_RIGHT, 0, FIELD_FAR}, {FIELD_RIGHT, 0, FIELD_FAR - 0.25f},

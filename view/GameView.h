@@ -55,7 +55,8 @@ private:
     void DrawParticles(kestrel::Painter& p);
     float HitFlash(const Player& unit);
     // A flat polygon of world points, clipped at the camera's near plane; nothing when behind it.
-    void FillWorld(kestrel::Painter& p, const kestrel::Vector3* points, int count, kestrel::Color color);
+    void FillWorld(kestrel::Painter& p, const kestrel::Vector3* points, int count, kestrel::Color color,
+                   kestrel::Painter::Edge edge = kestrel::Painter::Edge::Smooth);
     float PixelsPerUnit(float depth) const;
     kestrel::Color Lit(kestrel::Color c) const;
 

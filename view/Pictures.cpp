@@ -31,9 +31,8 @@ void DrawPanel(kestrel::Painter& p, const Rect& r, Color color)
 {
     const float radius = std::min(r.height / 2, 44.0f);
     p.FillRoundedRect({r.x, r.y + 5, r.width, r.height}, radius, {0, 0, 0, 0.18f * color.a});
-    p.FillRoundedRect(r, radius, color);
-    p.FillRoundedRect({r.x + 4, r.y + 3, r.width - 8, std::min(r.height * 0.45f, 60.0f)}, radius,
-                      {1, 1, 1, 0.06f * color.a});
+    // A touch lighter at the top edge, as if lit from above.
+    p.FillRoundedRectGradient(r, radius, WithAlpha(Lighter(color, 0.08f), color.a), color);
 }
 
 void DrawCoin(kestrel::Painter& p, const Rect& r, Color color)

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <thread>
 
 #include "engine/core/Log.h"
@@ -34,6 +35,13 @@ std::optional<std::string> Platform::TextResource(const std::string& name)
         return std::string(buildinfo::BuildTime());
     return std::nullopt;
 }
+
+namespace {
+std::atomic<bool> runInBackground{false};
+}
+
+bool Platform::RunInBackground() { return runInBackground; }
+void Platform::SetRunInBackground(bool run) { runInBackground = run; }
 
 std::filesystem::path Platform::DefaultDataFolder()
 {

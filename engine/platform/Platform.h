@@ -14,6 +14,10 @@ public:
     static bool IsDevelopmentBuild();
     // A packaged text resource by name ("BuildTime"), or none.
     static std::optional<std::string> TextResource(const std::string& name);
+    // Whether the app keeps running while it is in the background. A desktop window and a headless
+    // run never pause, so this is only remembered.
+    static bool RunInBackground();
+    static void SetRunInBackground(bool run);
 
     // The persistent data folder; created on first use. Default $XDG_DATA_HOME/kestrel, else
     // ~/.local/share/kestrel.

@@ -23,10 +23,21 @@ Color Mix(Color a, Color b, float t)
 
 }  // namespace
 
+bool Painter::Tiny(const Vector2* pts, int count) const
+{
+    // Small shapes: a soft rim is hardly seen there, and it would triple their triangles.
+    float x0 = pts[0].x, x1 = x0, y0 = pts[0].y, y1 = y0;
+    for (int i = 1; i < count; ++i) {
+        x0 = std::min(x0, pts[i].x), x1 = std::max(x1, pts[i].x);
+        y0 = std::min(y0, pts[i].y), y1 = std::max(y1, pts[i].y);
+    }
+    return std::max(x1 - x0, y1 - y0) * PixelScale() < smoothFrom;
+}
+
 int Painter::SegmentsFor(float radius) const
 {
     const float pixels = radius * PixelScale();
-    return std::clamp(int(pixels * 0.6f) + 6, 8, 72);
+    return std::clamp(int(pixels * 0.4f) + 6, 8, 64);
 }
 
 void Painter::Emit(Vector2 a, Color ca, Vector2 b, Color cb, Vector2 c, Color cc)
@@ -43,10 +54,16 @@ void Painter::FlushScratch()
     scratch.clear();
 }
 
-void Painter::FillConvex(const Vector2* pts, int count, Color color)
+void Painter::FillConvex(const Vector2* pts, int count, Color color, Edge edge)
 {
     if (count < 3 || color.a <= 0)
         return;
+    if (edge == Edge::Hard || !smoothEdges || Tiny(pts, count)) {
+        for (int i = 1; i + 1 < count; ++i)
+            Emit(pts[0], color, pts[i], color, pts[i + 1], color);
+        FlushScratch();
+        return;
+    }
     // Winding: the rim goes outward whichever way the points turn.
     float area = 0;
     for (int i = 0; i < count; ++i) {
@@ -73,13 +90,13 @@ void Painter::FillConvex(const Vector2* pts, int count, Color color)
         inner[size_t(i)] = p - n * push;
         outer[size_t(i)] = p + n * push;
     }
-    const Color edge = Transparent(color);
+    const Color rim = Transparent(color);
     for (int i = 1; i + 1 < count; ++i)
         Emit(inner[0], color, inner[size_t(i)], color, inner[size_t(i + 1)], color);
     for (int i = 0; i < count; ++i) {
         size_t j = size_t((i + 1) % count);
-        Emit(inner[size_t(i)], color, outer[size_t(i)], edge, outer[j], edge);
-        Emit(inner[size_t(i)], color, outer[j], edge, inner[j], color);
+        Emit(inner[size_t(i)], color, outer[size_t(i)], rim, outer[j], rim);
+        Emit(inner[size_t(i)], color, outer[j], rim, inner[j], color);
     }
     FlushScratch();
 }
@@ -139,6 +156,13 @@ void Painter::FillRoundedRectGradient(const Rect& r, float radius, Color top, Co
     // The same rim as FillConvex, with the colour taken from each point's height.
     auto colourAt = [&](float y) { return Mix(top, bottom, std::clamp((y - r.y) / r.height, 0.0f, 1.0f)); };
     const std::vector<Vector2>& pts = points;
+    if (!smoothEdges) {
+        for (int i = 1; i + 1 < count; ++i)
+            Emit(pts[0], colourAt(pts[0].y), pts[size_t(i)], colourAt(pts[size_t(i)].y), pts[size_t(i + 1)],
+                 colourAt(pts[size_t(i + 1)].y));
+        FlushScratch();
+        return;
+    }
     const float half = 0.5f / PixelScale();
     inner.resize(size_t(count));
     outer.resize(size_t(count));
@@ -217,6 +241,15 @@ void Painter::StrokeEllipse(Vector2 c, Vector2 radii, float width, Color color)
     auto at = [&](Vector2 rr, float a) { return Vector2{c.x + std::cos(a) * rr.x, c.y + std::sin(a) * rr.y}; };
     const Vector2 inFade{in.x + half, in.y + half}, inHard{std::max(0.0f, in.x - half), std::max(0.0f, in.y - half)};
     const Vector2 outFade{out.x + half, out.y + half}, outHard{out.x - half, out.y - half};
+    if (!smoothEdges) {
+        for (int i = 0; i < n; ++i) {
+            float a0 = float(i) / float(n) * 2 * PI, a1 = float(i + 1) / float(n) * 2 * PI;
+            Emit(at(in, a0), color, at(out, a0), color, at(out, a1), color);
+            Emit(at(in, a0), color, at(out, a1), color, at(in, a1), color);
+        }
+        FlushScratch();
+        return;
+    }
     for (int i = 0; i < n; ++i) {
         float a0 = float(i) / float(n) * 2 * PI, a1 = float(i + 1) / float(n) * 2 * PI;
         // hard band from inFade to outHard, fading rims inside and outside

@@ -40,9 +40,21 @@ public:
     // Output pixels per reference pixel.
     virtual float PixelScale() const = 0;
 
-    // Shapes. Polygons are convex, their points in either winding.
-    void FillConvex(const Vector2* points, int count, Color color);
-    void FillConvex(const std::vector<Vector2>& points, Color color) { FillConvex(points.data(), int(points.size()), color); }
+    // Smooth edges cost twice the triangles of the shape itself; a back end that smooths by
+    // itself (multisampling) turns them off.
+    void SetSmoothEdges(bool on) { smoothEdges = on; }
+    bool SmoothEdges() const { return smoothEdges; }
+    // Shapes smaller than this many output pixels across get hard edges (3 by default).
+    void SetSmoothEdgesFrom(float pixels) { smoothFrom = pixels; }
+
+    // Shapes. Polygons are convex, their points in either winding. Hard edges suit shapes that
+    // tile with their neighbours (ground, cells), where a soft rim would show a seam.
+    enum class Edge { Smooth, Hard };
+    void FillConvex(const Vector2* points, int count, Color color, Edge edge = Edge::Smooth);
+    void FillConvex(const std::vector<Vector2>& points, Color color, Edge edge = Edge::Smooth)
+    {
+        FillConvex(points.data(), int(points.size()), color, edge);
+    }
     void FillRect(const Rect& r, Color color);
     void FillRoundedRect(const Rect& r, float radius, Color color);
     // Top and bottom colours blended down the rectangle; corners rounded.
@@ -66,6 +78,9 @@ public:
 
 private:
     void Emit(Vector2 a, Color ca, Vector2 b, Color cb, Vector2 c, Color cc);
+    bool Tiny(const Vector2* points, int count) const;
+    bool smoothEdges = true;
+    float smoothFrom = 3;
     void FlushScratch();
     std::vector<PaintVertex> scratch;   // reused; no allocation per shape in steady frames
     std::vector<Vector2> points;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "engine/core/Log.h"
 #include "engine/sdl/SdlFonts.h"
@@ -42,8 +43,23 @@ std::unique_ptr<SdlWindow> SdlWindow::Open(SdlFonts& fonts, const Options& optio
         height = std::max(480, int(float(usable.h) * 0.9f));
         width = height * 9 / 16;
     }
+    // KESTREL_MSAA=1 asks for multisampled edges: then the painter needs no soft rims of its own
+    // (a third of the triangles). Off by default: a software GL driver pays twice the time for it.
+    const char* msaaSetting = std::getenv("KESTREL_MSAA");
+    const bool wantMsaa = msaaSetting && std::string(msaaSetting) == "1";
+    if (wantMsaa) {
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 1);
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 4);
+    }
+    const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     w->window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                                 SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+                                 flags | (wantMsaa ? SDL_WINDOW_OPENGL : 0));
+    if (!w->window && wantMsaa) {
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 0);
+        w->window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
+                                     height, flags);
+    }
     if (!w->window) {
         error = std::string("no window can be opened: ") + SDL_GetError();
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
@@ -61,9 +77,19 @@ std::unique_ptr<SdlWindow> SdlWindow::Open(SdlFonts& fonts, const Options& optio
         return nullptr;
     }
     w->painter = std::make_unique<SdlPainter>(w->renderer, fonts);
+    int samples = 0;
+    const std::string rendererName = w->RendererName();
+    if (rendererName.rfind("opengl", 0) == 0 && SDL_GL_GetAttribute(SDL_GL_MULTISAMPLESAMPLES, &samples) == 0 &&
+        samples >= 2)
+        w->painter->SetSmoothEdges(false);
+    else
+        samples = 0;
+    // Small parts of the figures go without soft rims in the window: with a software GL driver
+    // the triangles are most of a frame's cost.
+    w->painter->SetSmoothEdgesFrom(10);
     w->lastFrameEnd = SDL_GetPerformanceCounter();
     Log::Info("SdlWindow: " + std::to_string(width) + "x" + std::to_string(height) + " window, renderer " +
-              w->RendererName());
+              rendererName + (samples ? ", " + std::to_string(samples) + "x multisampling" : ""));
     return w;
 }
 

@@ -134,10 +134,21 @@ public:
     std::string placeholder;
     bool numeric = false;
     bool focused = false;
+    bool interactable = true;   // false: shown but read-only; typing and clicks change nothing
     std::vector<std::function<void(const std::string&)>> onValueChanged;
     std::vector<std::function<void(const std::string&)>> onEndEdit;
+    // Set by code: the value-changed listeners hear it, the end-of-edit ones do not.
+    void SetText(const std::string& value)
+    {
+        text = value;
+        auto changed = onValueChanged;
+        for (auto& f : changed)
+            f(text);
+    }
     void SetTextAsTyped(const std::string& value)
     {
+        if (!interactable)
+            return;
         text = value;
         auto changed = onValueChanged;
         for (auto& f : changed)
@@ -146,7 +157,7 @@ public:
         for (auto& f : ended)
             f(text);
     }
-    void OnPointerClick(const PointerEvent&) override { focused = true; }
+    void OnPointerClick(const PointerEvent&) override { focused = interactable; }
 };
 
 // Lays out the active children's rectangles in a grid of fixed cells, row by row.

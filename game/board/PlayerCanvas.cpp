@@ -18,7 +18,7 @@ void ChangeText::Play(const std::string& value)
     t->text = value;
     if (gameObject()->activeInHierarchy())
         if (kestrel::Animator* a = animator.Get())
-            a->Play("ChangeText");
+            a->Play("ChangeText", 0.0f);   // every hit pops its number again from the start
 }
 
 void PlayerCanvas::SetIsEnemy(bool isEnemy)

@@ -20,6 +20,7 @@
 #include "ui/SoundManager.h"
 #include "game/scenes/BoardBuilder.h"
 #include "game/scenes/GameScenes.h"
+#include "game/scenes/SimulatorPanel.h"
 #include "game/scenes/UiFactory.h"
 #include "game/tutorial/TutoHand.h"
 
@@ -390,6 +391,7 @@ void GameScenes::BuildGameScene(kestrel::Engine& engine)
     BuildOverlays(ui, canvas, gm);
     BuildSettings(ui, canvas);
     BuildUnlockOverlay(ui, gm);
+    SimulatorPanel::Build(engine);
 }
 
 }  // namespace TovikKestrel

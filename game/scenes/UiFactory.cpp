@@ -1,5 +1,7 @@
 #include "game/scenes/UiFactory.h"
 
+#include "ui/TovikButtonScale.h"
+
 namespace TovikKestrel {
 
 using kestrel::GameObject;
@@ -52,6 +54,7 @@ kestrel::Button* UiFactory::Button(GameObject* parent, const std::string& name, 
 {
     kestrel::Image* background = Image(parent, name, rect, color, /*takesHits=*/true, "button");
     auto* button = background->gameObject()->AddComponent<kestrel::Button>();
+    background->gameObject()->AddComponent<TovikButtonScale>();   // 95 % while held, and the click
     button->onClick.Bind(actionName, std::move(action));
     if (!label.empty())
         Text(background->gameObject(), name + "Label", {0, 0, rect.width, rect.height}, label, fontSize);

@@ -87,6 +87,23 @@ TEST_F(AnimatorTest, OneShotFiresOnceAndHoldsItsLastPose)
     EXPECT_FLOAT_EQ(animator->NormalizedTime(), 1.0f);
 }
 
+TEST_F(AnimatorTest, PlayingWithATimeRestartsEvenTheCurrentState)
+{
+    animator->Play("die");
+    Run(10);                     // held at its last pose
+    animator->Play("die");       // current: continues, nothing more fires
+    Run(1);
+    EXPECT_EQ(listener->heard.size(), 1u);
+    animator->Play("die", 0);    // a pop-up's replay [ours]
+    Run(1);
+    EXPECT_NEAR(animator->NormalizedTime(), 0.1f / 0.3f, 1e-4f);
+    Run(5);
+    EXPECT_EQ(listener->heard, (std::vector<std::string>{"Dead", "Dead"}));
+    animator->Play("attack", 0.5f);   // another state, from its middle
+    Run(1);
+    EXPECT_NEAR(animator->NormalizedTime(), 0.5f + 0.1f / 0.5f, 1e-4f);
+}
+
 TEST_F(AnimatorTest, ManyLoopsInOneAdvanceFireEachTime)
 {
     animator->Play("attack");

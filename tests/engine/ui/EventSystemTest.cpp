@@ -4,6 +4,7 @@
 
 #include <map>
 
+#include "engine/render/Camera.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Ui.h"
 #include "tests/engine/core/EngineFixture.h"
@@ -239,6 +240,35 @@ TEST_F(UiEventSystemTest, BoundActionRunsFirstThenListenersInOrderOverASnapshot)
                           "bound", "first", "second", "late", "|",         // applies from the next one
                           "bound", "first", "second", "late", "|",         // removed during the call
                           "bound", "|"}));
+}
+
+// The main camera's culling mask decides which canvases are drawn and hit [ours]: the interface
+// layer taken off hides its screens from both, while a canvas on another layer stays.
+TEST_F(UiEventSystemTest, CanvasOnALayerTheMainCameraLeavesOutIsNeitherDrawnNorHit)
+{
+    MakeButton("A", A_RECT);
+    GameObject* overlay = engine.CreateGameObject("overlay");
+    overlay->layer = 12;
+    overlay->AddComponent<Canvas>()->sortingOrder = 5;
+    overlay->AddComponent<UiRect>()->size = {REFERENCE_WIDTH, REFERENCE_HEIGHT};
+    MakeButton("B", B_RECT, overlay);
+    auto* camera = engine.CreateGameObject("camera")->AddComponent<Camera>();
+    camera->isMain = true;
+    auto drawn = [&] {
+        std::vector<std::string> names;
+        events->ForEachDrawn([&](GameObject* o) { names.push_back(o->name); });
+        return names;
+    };
+    EXPECT_EQ(drawn(), (std::vector<std::string>{"canvas", "A", "overlay", "B"}));
+    camera->cullingMask = ~(1 << UI_LAYER);
+    EXPECT_EQ(drawn(), (std::vector<std::string>{"overlay", "B"}));
+    Click(ON_A);
+    Click(ON_B);
+    EXPECT_EQ(clicks["A"], 0);
+    EXPECT_EQ(clicks["B"], 1);
+    camera->cullingMask = -1;
+    Click(ON_A);
+    EXPECT_EQ(clicks["A"], 1);
 }
 
 }  // namespace

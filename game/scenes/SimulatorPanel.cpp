@@ -1,0 +1,135 @@
+#include "game/scenes/SimulatorPanel.h"
+
+#include <string>
+#include <utility>
+
+#include "game/scenes/UiFactory.h"
+#include "simulator/GameSimulator.h"
+#include "simulator/GameSimulatorMessageCanvas.h"
+
+namespace TovikKestrel {
+
+using kestrel::Color;
+using kestrel::GameObject;
+using kestrel::Ref;
+
+namespace {
+
+constexpr Color PANEL{0.06f, 0.08f, 0.14f, 0.96f};
+constexpr Color FIELD{0.93f, 0.94f, 0.97f, 1};
+constexpr Color INK{0.08f, 0.09f, 0.12f, 1};
+constexpr Color GREY{0.35f, 0.38f, 0.45f, 1};
+constexpr Color GREEN{0.22f, 0.72f, 0.34f, 1};
+constexpr Color BLUE{0.2f, 0.5f, 0.9f, 1};
+constexpr Color RED{0.85f, 0.3f, 0.28f, 1};
+constexpr int SETTINGS_CANVAS_ORDER = 5;   // over the match's screens, under the unlock overlay
+constexpr int MESSAGE_CANVAS_ORDER = 6;
+constexpr float ROW_TOP = 80;
+constexpr float ROW_HEIGHT = 56;
+
+// A text box: a light field that takes the pointer, and a label on it that shows the field's text.
+kestrel::InputField* Field(UiFactory& ui, GameObject* parent, const std::string& name, kestrel::Rect rect,
+                           float fontSize, Color background, Color ink)
+{
+    kestrel::Image* box = ui.Image(parent, name, rect, background, background.a > 0);
+    auto* field = box->gameObject()->AddComponent<kestrel::InputField>();
+    kestrel::Text* shown = ui.Text(box->gameObject(), name + ".Text", {12, 0, rect.width - 24, rect.height}, "",
+                                   fontSize, ink);
+    shown->alignment = kestrel::Text::Align::Left;
+    Ref<kestrel::Text> shownRef(shown);
+    field->onValueChanged.push_back([shownRef](const std::string& text) {
+        if (kestrel::Text* t = shownRef.Get())
+            t->text = text;
+    });
+    return field;
+}
+
+kestrel::Button* PanelButton(UiFactory& ui, GameObject* parent, const std::string& name, kestrel::Rect rect,
+                             Color color, const std::string& actionName, const std::string& label)
+{
+    // The simulator attaches its handlers when its scene starts; the bound action only names them.
+    return ui.Button(parent, name, rect, color, actionName, {}, label, 44);
+}
+
+void BuildSettings(UiFactory& ui, GameSimulator* sim)
+{
+    GameObject* canvas = ui.Canvas("GameSimulatorCanvas", SETTINGS_CANVAS_ORDER);
+    sim->ShowButton = PanelButton(ui, canvas, "SimShowButton", {260, 50, 130, 90}, GREY, "OnShowButtion", "SIM");
+
+    GameObject* menu = ui.Image(canvas, "GameSimulatorSettingMenu", {40, 150, 1000, 1610}, PANEL, true, "rounded")
+                           ->gameObject();
+    sim->GameSimulatorSettingMenu = menu;
+    sim->TextInfo = ui.Text(menu, "SimTextInfo", {20, 10, 960, 60}, "", 34);
+
+    const std::pair<const char*, Ref<kestrel::InputField> GameSimulator::*> rows[] = {
+        {"TestRunId", &GameSimulator::InputTestRunId},
+        {"MaxLevel", &GameSimulator::InputMaxLevel},
+        {"MaxTestRun", &GameSimulator::InputMaxTestRun},
+        {"FastForwardSpeed", &GameSimulator::InputFastForwardSpeed},
+        {"BuyAttackerChance", &GameSimulator::InputBuyAttackerChance},
+        {"BuyShooterChance", &GameSimulator::InputBuyShooterChance},
+        {"MergeChance", &GameSimulator::InputMergeChance},
+        {"MoveChance", &GameSimulator::InputMoveChance},
+        {"NextRequireFactor", &GameSimulator::InputNextRequireFactor},
+        {"NextPlayerFactor", &GameSimulator::InputNextPlayerFactor},
+        {"EnemyHealthMode", &GameSimulator::InputEnemyHealthMode},
+        {"NextLevelEnemyHealthFactor", &GameSimulator::InputNextLevelEnemyHealthFactor},
+        {"NextLevelEnemyHealthVariant", &GameSimulator::InputNextLevelEnemyHealthVariant},
+        {"EnemyHealthAdjustFactor", &GameSimulator::InputEnemyHealthAdjustFactor},
+        {"LevelBonusChance", &GameSimulator::InputLevelBonusChance},
+        {"LevelBonusMultiply", &GameSimulator::InputLevelBonusMultiply},
+        {"DefaultShooterHealth", &GameSimulator::InputDefaultShooterHealth},
+        {"DefaultShooterAttack", &GameSimulator::InputDefaultShooterAttack},
+        {"DefaultShooterCoin", &GameSimulator::InputDefaultShooterCoin},
+        {"DefaultAttackerHealth", &GameSimulator::InputDefaultAttackerHealth},
+        {"DefaultAttackerAttack", &GameSimulator::InputDefaultAttackerAttack},
+        {"DefaultAttackerCoin", &GameSimulator::InputDefaultAttackerCoin},
+    };
+    float y = ROW_TOP;
+    for (const auto& [label, member] : rows) {
+        const std::string name = std::string("Input") + label;
+        kestrel::Text* caption = ui.Text(menu, name + "Label", {20, y, 520, ROW_HEIGHT - 6}, label, 32);
+        caption->alignment = kestrel::Text::Align::Left;
+        kestrel::InputField* field = Field(ui, menu, name, {560, y, 420, ROW_HEIGHT - 6}, 32, FIELD, INK);
+        field->numeric = std::string(label) != "TestRunId";
+        sim->*member = field;
+        y += ROW_HEIGHT;
+    }
+
+    const float buttons = ROW_TOP + 22 * ROW_HEIGHT + 20;
+    kestrel::Button* start = PanelButton(ui, menu, "SimStartButton", {20, buttons, 300, 110}, GREEN, "OnStartButton", "");
+    sim->StartButton = start;
+    sim->StartButtonText = ui.Text(start->gameObject(), "SimStartButtonText", {0, 0, 300, 110}, "Start", 44);
+    sim->SaveButton = PanelButton(ui, menu, "SimSaveButton", {340, buttons, 300, 110}, BLUE, "OnSaveButton", "Save");
+    sim->CloseButton = PanelButton(ui, menu, "SimCloseButton", {660, buttons, 320, 110}, GREY, "OnCloseButton", "Close");
+    sim->ResetRunButton = PanelButton(ui, menu, "SimResetRunButton", {20, buttons + 130, 470, 110}, RED,
+                                      "OnResetRunButton", "Reset run");
+    sim->ResetDataButton = PanelButton(ui, menu, "SimResetDataButton", {510, buttons + 130, 470, 110}, RED,
+                                       "OnResetDataButton", "Reset data");
+    menu->SetActive(false);   // the simulator shows it when its scene starts, as stored
+}
+
+// Four lines of results over the banner, clear of the shop and the start button. The first panel
+// of the run survives loads; the copies later scenes build remove themselves.
+void BuildMessages(UiFactory& ui)
+{
+    GameObject* canvas = ui.Canvas("GameSimulatorMessageCanvas", MESSAGE_CANVAS_ORDER);
+    auto* messages = canvas->AddComponent<GameSimulatorMessageCanvas>();
+    kestrel::InputField* field = Field(ui, canvas, "InputMessage", {20, 1672, 1040, 96}, 22, {0, 0, 0, 0},
+                                       {1, 1, 1, 0.9f});
+    field->interactable = false;
+    messages->InputMessage = field;
+}
+
+}  // namespace
+
+GameSimulator* SimulatorPanel::Build(kestrel::Engine& engine)
+{
+    UiFactory ui(engine);
+    auto* sim = engine.CreateGameObject("GameSimulator")->AddComponent<GameSimulator>();
+    BuildSettings(ui, sim);
+    BuildMessages(ui);
+    return sim;
+}
+
+}  // namespace TovikKestrel

@@ -1,0 +1,721 @@
+#include "simulator/GameSimulator.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cctype>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/platform/Platform.h"
+#include "game/balance/GameBalance.h"
+#include "game/board/Board.h"
+#include "game/board/Grid.h"
+#include "game/board/Player.h"
+#include "game/match/GameManager.h"
+#include "simulator/GameSimulatorMessageCanvas.h"
+#include "simulator/ReportSender.h"
+#include "ui/SoundManager.h"
+
+namespace TovikKestrel {
+
+using kestrel::Routine;
+using kestrel::WaitForSeconds;
+using kestrel::WaitUntil;
+
+std::string GameSimulator::BASE_URL = std::string(GameSimulator::DEFAULT_SERVER) + GameSimulator::SERVER_PATH;
+std::string GameSimulator::VERSION = "unknown";
+
+namespace {
+
+kestrel::PrefsStore& prefs() { return kestrel::Engine::Current().prefs(); }
+
+bool ReadFlag(const char* key) { return prefs().GetInt(key, 0) == 1; }
+void WriteFlag(const char* key, bool v) { prefs().SetInt(key, v ? 1 : 0); }
+
+// The progress keys a finished test run clears, so the next run starts from the first level.
+constexpr const char* PROGRESS_KEYS[] = {
+    "CurrentLevel", "UnlockedPlayers", "PlayerCoins", "PlayerUnit", "NextShooterRequireCoins",
+    "NextAttackerRequireCoins", "TrialNumber", "EnemyCoins", "EnemyUnit", "NextShooterRequireCoins_Enemy",
+    "NextAttackerRequireCoins_Enemy", "EnemyTrialNumber", "tutoCheckPoint", "IsLastRoundWin"};
+
+std::string TrimBlanks(const std::string& s)
+{
+    const size_t b = s.find_first_not_of(" \t\r\n");
+    if (b == std::string::npos)
+        return "";
+    return s.substr(b, s.find_last_not_of(" \t\r\n") - b + 1);
+}
+
+void ShowInField(const kestrel::Ref<kestrel::InputField>& field, const std::string& text, bool editable)
+{
+    if (kestrel::InputField* f = field.Get()) {
+        f->SetText(text);
+        f->interactable = editable;
+    }
+}
+
+void PlayMergeSound()
+{
+    if (SoundManager* sound = SoundManager::Instance())
+        sound->PlayOneShot(sound->mergePlayerSound);
+}
+
+}  // namespace
+
+std::string DeviceNumber(float value)
+{
+    char text[48];
+    std::snprintf(text, sizeof text, "%.7g", double(value));
+    return text;
+}
+
+std::string DeviceNumber(int value) { return std::to_string(value); }
+
+bool ParseDeviceNumber(const std::string& text, int& out)
+{
+    const std::string t = TrimBlanks(text);
+    if (t.empty())
+        return false;
+    char* end = nullptr;
+    errno = 0;
+    const long v = std::strtol(t.c_str(), &end, 10);
+    if (end != t.c_str() + t.size() || errno == ERANGE || v < INT_MIN || v > INT_MAX)
+        return false;
+    out = int(v);
+    return true;
+}
+
+bool ParseDeviceNumber(const std::string& text, float& out)
+{
+    const std::string t = TrimBlanks(text);
+    if (t.empty())
+        return false;
+    // Digits, signs, separators and an exponent only: no hexadecimal, infinity or NaN spellings.
+    for (char c : t)
+        if (std::isalpha(static_cast<unsigned char>(c)) && c != 'e' && c != 'E')
+            return false;
+    char* end = nullptr;
+    const float v = std::strtof(t.c_str(), &end);
+    if (end != t.c_str() + t.size() || !std::isfinite(v))
+        return false;
+    out = v;
+    return true;
+}
+
+void GameSimulator::SetServerAddress(const std::string& serverAddress)
+{
+    std::string base = serverAddress;
+    if (base.empty() || base.back() != '/')
+        base += '/';
+    BASE_URL = base + SERVER_PATH;
+}
+
+GameSimulator* GameSimulator::Instance() { return kestrel::Engine::Current().Instance<GameSimulator>(); }
+
+bool GameSimulator::isShowSimulationSetting() { return ReadFlag("isShowSimulationSetting"); }
+void GameSimulator::SetIsShowSimulationSetting(bool v) { WriteFlag("isShowSimulationSetting", v); }
+bool GameSimulator::isSimulationRunning() { return ReadFlag("isSimulationRunning"); }
+void GameSimulator::SetIsSimulationRunning(bool v) { WriteFlag("isSimulationRunning", v); }
+std::string GameSimulator::TestRunId() { return prefs().GetString("TestRunId", "0"); }
+void GameSimulator::SetTestRunId(const std::string& v) { prefs().SetString("TestRunId", v); }
+int GameSimulator::MaxLevel() { return prefs().GetInt("MaxLevel", 200); }
+void GameSimulator::SetMaxLevel(int v) { prefs().SetInt("MaxLevel", v); }
+int GameSimulator::MaxTestRun() { return prefs().GetInt("MaxTestRun", 25); }
+void GameSimulator::SetMaxTestRun(int v) { prefs().SetInt("MaxTestRun", v); }
+int GameSimulator::SimlutionFastForwardSpeed() { return prefs().GetInt("SimlutionFastForwardSpeed", 2); }
+void GameSimulator::SetSimlutionFastForwardSpeed(int v) { prefs().SetInt("SimlutionFastForwardSpeed", v); }
+float GameSimulator::BuyAttackerChance() { return prefs().GetFloat("BuyAttackerChance", 0.9f); }
+void GameSimulator::SetBuyAttackerChance(float v) { prefs().SetFloat("BuyAttackerChance", v); }
+float GameSimulator::BuyShooterChance() { return prefs().GetFloat("BuyShooterChance", 0.9f); }
+void GameSimulator::SetBuyShooterChance(float v) { prefs().SetFloat("BuyShooterChance", v); }
+float GameSimulator::MergeChance() { return prefs().GetFloat("MergeChance", 0.9f); }
+void GameSimulator::SetMergeChance(float v) { prefs().SetFloat("MergeChance", v); }
+float GameSimulator::MoveChance() { return prefs().GetFloat("MoveChance", 0.9f); }
+void GameSimulator::SetMoveChance(float v) { prefs().SetFloat("MoveChance", v); }
+int GameSimulator::TestRun() { return prefs().GetInt("TestRun", 1); }
+void GameSimulator::SetTestRun(int v) { prefs().SetInt("TestRun", v); }
+int GameSimulator::LastSimulationLevel() { return prefs().GetInt("LastSimulationLevel", 0); }
+void GameSimulator::SetLastSimulationLevel(int v) { prefs().SetInt("LastSimulationLevel", v); }
+int GameSimulator::SimulationStartTime() { return prefs().GetInt("SimulationStartTime", 0); }
+void GameSimulator::SetSimulationStartTime(int v) { prefs().SetInt("SimulationStartTime", v); }
+
+void GameSimulator::Awake() { engine().SetInstance<GameSimulator>(this); }
+
+void GameSimulator::Start()
+{
+    VERSION = kestrel::Platform::TextResource("BuildTime").value_or("unknown");
+    UpdateUI();
+    SetupButtons();
+    if (isSimulationRunning())
+        StartSimulation();   // a reload or a restart in the middle of a simulation: go on with it
+}
+
+void GameSimulator::UpdateUI()
+{
+    const bool running = isSimulationRunning();
+    if (StartButtonText)
+        StartButtonText->text = running ? "Stop" : "Start";
+
+    const bool editable = !running;
+    ShowInField(InputTestRunId, TestRunId(), false);
+    ShowInField(InputMaxLevel, DeviceNumber(MaxLevel()), editable);
+    ShowInField(InputMaxTestRun, DeviceNumber(MaxTestRun()), editable);
+    ShowInField(InputFastForwardSpeed, DeviceNumber(SimlutionFastForwardSpeed()), editable);
+    ShowInField(InputBuyAttackerChance, DeviceNumber(BuyAttackerChance()), editable);
+    ShowInField(InputBuyShooterChance, DeviceNumber(BuyShooterChance()), editable);
+    ShowInField(InputMergeChance, DeviceNumber(MergeChance()), editable);
+    ShowInField(InputMoveChance, DeviceNumber(MoveChance()), editable);
+    if (GameBalance* b = GameBalance::Instance()) {
+        ShowInField(InputNextRequireFactor, DeviceNumber(b->NextRequireFactor()), editable);
+        ShowInField(InputNextPlayerFactor, DeviceNumber(b->NextPlayerFactor()), editable);
+        ShowInField(InputEnemyHealthMode, DeviceNumber(b->EnemyHealthMode()), editable);
+        ShowInField(InputNextLevelEnemyHealthFactor, DeviceNumber(b->NextLevelEnemyHealthFactor()), editable);
+        ShowInField(InputNextLevelEnemyHealthVariant, DeviceNumber(b->NextLevelEnemyHealthVariant()), editable);
+        ShowInField(InputEnemyHealthAdjustFactor, DeviceNumber(b->EnemyHealthAdjustFactor()), editable);
+        ShowInField(InputLevelBonusChance, DeviceNumber(b->LevelBonusChance()), editable);
+        ShowInField(InputLevelBonusMultiply, DeviceNumber(b->LevelBonusMultiply()), editable);
+        ShowInField(InputDefaultShooterHealth, DeviceNumber(b->DefaultShooterHealth()), editable);
+        ShowInField(InputDefaultShooterAttack, DeviceNumber(b->DefaultShooterAttack()), editable);
+        ShowInField(InputDefaultShooterCoin, DeviceNumber(b->DefaultShooterCoin()), editable);
+        ShowInField(InputDefaultAttackerHealth, DeviceNumber(b->DefaultAttackerHealth()), editable);
+        ShowInField(InputDefaultAttackerAttack, DeviceNumber(b->DefaultAttackerAttack()), editable);
+        ShowInField(InputDefaultAttackerCoin, DeviceNumber(b->DefaultAttackerCoin()), editable);
+    } else {
+        kestrel::Log::Warning("GameSimulator: no balance object; the balance fields are not filled");
+    }
+
+    if (TextInfo)
+        TextInfo->text = VERSION + " | " + std::to_string(TestRun()) + "/" + std::to_string(MaxTestRun()) + " | " +
+                         std::to_string(GameManager::CurrentLevel()) + "/" + std::to_string(MaxLevel()) + " | " +
+                         std::to_string(GameManager::TrialNumber());
+    if (GameSimulatorSettingMenu)
+        GameSimulatorSettingMenu->SetActive(isShowSimulationSetting());
+}
+
+void GameSimulator::SetupButtons()
+{
+    kestrel::Ref<GameSimulator> self(this);
+    auto bind = [&self](const kestrel::Ref<kestrel::Button>& button, void (GameSimulator::*method)()) {
+        if (kestrel::Button* b = button.Get())
+            b->onClick.AddListener([self, method] {
+                if (GameSimulator* s = self.Get())
+                    (s->*method)();
+            });
+    };
+    bind(ShowButton, &GameSimulator::OnShowButtion);
+    bind(CloseButton, &GameSimulator::OnCloseButton);
+    bind(StartButton, &GameSimulator::OnStartButton);
+    bind(SaveButton, &GameSimulator::OnSaveButton);
+    bind(ResetDataButton, &GameSimulator::OnResetDataButton);
+    bind(ResetRunButton, &GameSimulator::OnResetRunButton);
+}
+
+void GameSimulator::OnShowButtion()
+{
+    kestrel::GameObject* menu = GameSimulatorSettingMenu.Get();
+    const bool shown = !(menu && menu->activeSelf());
+    if (menu)
+        menu->SetActive(shown);
+    SetIsShowSimulationSetting(shown);
+}
+
+void GameSimulator::OnCloseButton()
+{
+    SetIsShowSimulationSetting(false);
+    if (GameSimulatorSettingMenu)
+        GameSimulatorSettingMenu->SetActive(false);
+}
+
+// Stores the fields in panel order; the first one that does not parse stops the save there, with
+// the values before it kept.
+void GameSimulator::OnSaveButton()
+{
+    using Field = kestrel::Ref<kestrel::InputField>;
+    auto whole = [](const Field& f, std::function<void(int)> store) -> std::function<bool()> {
+        return [f, store] {
+            int v = 0;
+            if (!f || !ParseDeviceNumber(f->text, v))
+                return false;
+            store(v);
+            return true;
+        };
+    };
+    auto decimal = [](const Field& f, std::function<void(float)> store) -> std::function<bool()> {
+        return [f, store] {
+            float v = 0;
+            if (!f || !ParseDeviceNumber(f->text, v))
+                return false;
+            store(v);
+            return true;
+        };
+    };
+    GameBalance* b = GameBalance::Instance();
+    auto balance = [b](void (GameBalance::*set)(float)) { return [b, set](float v) { (b->*set)(v); }; };
+    auto balanceInt = [b](void (GameBalance::*set)(int)) { return [b, set](int v) { (b->*set)(v); }; };
+    SetTestRunId(InputTestRunId ? InputTestRunId->text : std::string());
+    const std::function<bool()> simulatorSteps[] = {
+        whole(InputMaxLevel, SetMaxLevel),
+        whole(InputMaxTestRun, SetMaxTestRun),
+        whole(InputFastForwardSpeed, SetSimlutionFastForwardSpeed),
+        decimal(InputBuyAttackerChance, SetBuyAttackerChance),
+        decimal(InputBuyShooterChance, SetBuyShooterChance),
+        decimal(InputMergeChance, SetMergeChance),
+        decimal(InputMoveChance, SetMoveChance),
+    };
+    for (const auto& step : simulatorSteps)
+        if (!step())
+            return;
+    if (!b) {
+        kestrel::Log::Warning("GameSimulator: no balance object; the balance fields were not saved");
+        return;
+    }
+    const std::function<bool()> balanceSteps[] = {
+        decimal(InputNextRequireFactor, balance(&GameBalance::SetNextRequireFactor)),
+        decimal(InputNextPlayerFactor, balance(&GameBalance::SetNextPlayerFactor)),
+        whole(InputEnemyHealthMode, balanceInt(&GameBalance::SetEnemyHealthMode)),
+        decimal(InputNextLevelEnemyHealthFactor, balance(&GameBalance::SetNextLevelEnemyHealthFactor)),
+        decimal(InputNextLevelEnemyHealthVariant, balance(&GameBalance::SetNextLevelEnemyHealthVariant)),
+        decimal(InputEnemyHealthAdjustFactor, balance(&GameBalance::SetEnemyHealthAdjustFactor)),
+        decimal(InputLevelBonusChance, balance(&GameBalance::SetLevelBonusChance)),
+        decimal(InputLevelBonusMultiply, balance(&GameBalance::SetLevelBonusMultiply)),
+        whole(InputDefaultShooterHealth, balanceInt(&GameBalance::SetDefaultShooterHealth)),
+        whole(InputDefaultShooterAttack, balanceInt(&GameBalance::SetDefaultShooterAttack)),
+        whole(InputDefaultShooterCoin, balanceInt(&GameBalance::SetDefaultShooterCoin)),
+        whole(InputDefaultAttackerHealth, balanceInt(&GameBalance::SetDefaultAttackerHealth)),
+        whole(InputDefaultAttackerAttack, balanceInt(&GameBalance::SetDefaultAttackerAttack)),
+        whole(InputDefaultAttackerCoin, balanceInt(&GameBalance::SetDefaultAttackerCoin)),
+    };
+    for (const auto& step : balanceSteps)
+        if (!step())
+            return;
+}
+
+void GameSimulator::OnStartButton()
+{
+    if (isSimulationRunning())
+        StopSimulation();
+    else
+        StartSimulation();
+    UpdateUI();
+}
+
+void GameSimulator::OnResetDataButton()
+{
+    StopSimulation();
+    prefs().DeleteAll();
+    UpdateUI();
+    engine().scenes().LoadScene(engine().scenes().ActiveSceneName());
+}
+
+void GameSimulator::OnResetRunButton()
+{
+    StopSimulation();
+    SetSimulationStartTime(0);
+    ResetGameManager();
+    for (const char* key : {"isShowSimulationSetting", "TestRunId", "TestRun", "LastSimulationLevel"})
+        prefs().DeleteKey(key);
+    prefs().Save();
+    UpdateUI();
+    engine().scenes().LoadScene(engine().scenes().ActiveSceneName());
+}
+
+void GameSimulator::ResetGameManager()
+{
+    for (const char* key : PROGRESS_KEYS)
+        prefs().DeleteKey(key);
+    SetSimulationStartTime(0);
+}
+
+std::string GameSimulator::GenerateTestRunId() { return "T" + std::to_string(engine().random().Range(100000, 999999)); }
+
+void GameSimulator::StartSimulation()
+{
+    if (!isSimulationRunning())
+        SetTestRunId(GenerateTestRunId());   // a new simulation; a resumed one keeps its id
+    SoundManager::SetSoundEnabled(false);
+    SetIsSimulationRunning(true);
+    kestrel::Platform::SetRunInBackground(true);
+    if (GameManager::CurrentLevel() != LastSimulationLevel())
+        SetLastSimulationLevel(GameManager::CurrentLevel());
+    _mergeChance = MergeChance();
+    _buyAttackerChance = BuyAttackerChance();
+    _buyShooterChance = BuyShooterChance();
+    _moveChance = MoveChance();
+    GameManager::SetFastForwardSpeed(SimlutionFastForwardSpeed());
+    StartRoutine(Simulate());
+}
+
+void GameSimulator::StopSimulation()
+{
+    SetIsSimulationRunning(false);
+    SoundManager::SetSoundEnabled(true);
+}
+
+bool GameSimulator::CanBuyAttacker()
+{
+    const float r = engine().random().Value();
+    GameManager* gm = GameManager::Instance();
+    return r < _buyAttackerChance && gm && gm->AttackerButtonCoin && gm->AttackerButtonCoin->activeSelf() &&
+           gm->board && gm->friends.size() < gm->board->gridIds.size();
+}
+
+bool GameSimulator::CanBuyShooter()
+{
+    const float r = engine().random().Value();
+    GameManager* gm = GameManager::Instance();
+    return r < _buyShooterChance && gm && gm->ShooterButtonCoin && gm->ShooterButtonCoin->activeSelf() &&
+           gm->board && gm->friends.size() < gm->board->gridIds.size();
+}
+
+// The first unit of the roster that has a twin and a next level; 0 when the chance says no or there
+// is none.
+int GameSimulator::GetMergePlayerId(float mergeChance)
+{
+    const float r = engine().random().Value();
+    if (!(r < mergeChance))
+        return 0;
+    GameManager* gm = GameManager::Instance();
+    if (!gm)
+        return 0;
+    for (const auto& unit : gm->friends) {
+        const Player* p = unit.Get();
+        if (!p)
+            continue;
+        int same = 0;
+        for (const auto& other : gm->friends)
+            if (other && other->playerId == p->playerId)
+                ++same;
+        if (same >= 2 && gm->getNextLevelPlayer(p->playerId) != -1)
+            return p->playerId;
+    }
+    return 0;
+}
+
+void GameSimulator::MergePlayer(int playerId)
+{
+    GameManager* gm = GameManager::Instance();
+    if (!gm || !gm->board)
+        return;
+    Board& board = *gm->board;
+    // A: the first cell holding the id; B: the last other one.
+    Grid* a = nullptr;
+    Grid* b = nullptr;
+    for (int i = 0; i < board.CellCount(); ++i) {
+        Grid* g = board.GridAt(i, false);
+        if (!g || !g->player || g->player->playerId != playerId)
+            continue;
+        if (!a)
+            a = g;
+        else
+            b = g;
+    }
+    if (!a || !b)
+        return;
+    gm->RemovePlayer(a->player.Get(), false);
+    gm->RemovePlayer(b->player.Get(), false);
+    a->player = nullptr;
+    b->player = nullptr;
+    int index = board.getGridIndex(a, false);
+    if (index == -1)
+        index = gm->GetEmptyPlayerGrid(false);
+    const int nextId = gm->getNextLevelPlayer(playerId);
+    a->player = gm->AddPlayer(nextId, index, false);
+    if (!GameManager::isPlayerUnlocked(nextId))
+        GameManager::SetUnlockedPlayers(GameManager::UnlockedPlayers() + "," + std::to_string(nextId));
+    PlayMergeSound();
+}
+
+bool GameSimulator::CanMovePlayer()
+{
+    const float r = engine().random().Value();
+    GameManager* gm = GameManager::Instance();
+    return r < _moveChance && gm && gm->board && gm->GetEmptyPlayerGrid(false) != -1;
+}
+
+void GameSimulator::MovePlayer()
+{
+    GameManager* gm = GameManager::Instance();
+    if (!gm || !gm->board)
+        return;
+    Board& board = *gm->board;
+    const int target = gm->GetEmptyPlayerGrid(false);
+    Grid* to = board.GridAt(target, false);
+    // With no unit on the friend half the search for one would never end: nothing moves.
+    bool anyUnit = false;
+    for (int i = 0; i < board.CellCount(); ++i)
+        if (Grid* g = board.GridAt(i, false); g && g->player)
+            anyUnit = true;
+    if (!to || !anyUnit)
+        return;
+    int source = -1;
+    Grid* from = nullptr;
+    do {
+        source = engine().random().Range(0, board.CellCount());
+        from = board.GridAt(source, false);
+    } while (!from || !from->player);
+    log("move player from " + std::to_string(source) + " to " + std::to_string(target));
+    Player* unit = from->player.Get();
+    from->player = nullptr;
+    to->player = unit;
+    unit->transform().SetPosition(gm->GetGridPos(target, false));
+    PlayMergeSound();
+}
+
+std::string GameSimulator::ProgressSummary(int now, int startTime, int currentLevel, int maxLevel, int testRun,
+                                           int maxTestRun)
+{
+    const long long elapsed = (long long)now - startTime;
+    const float done = float(currentLevel + maxLevel * (testRun - 1)) / float(maxLevel * maxTestRun);
+    const double total = std::nearbyint(double(elapsed) / double(done));   // half to even
+    double endTime = double(startTime) + total;
+    if (!std::isfinite(endTime) || endTime > INT_MAX)
+        endTime = INT_MAX;
+    if (endTime < INT_MIN)
+        endTime = INT_MIN;
+    const std::tm end = GameManager::GetDateTimeFromTimestamp(int(endTime));
+    const long long shown = elapsed < 0 ? -elapsed : elapsed;
+    const long long ofDay = shown % 86400;   // whole days are not shown
+    char text[64];
+    std::snprintf(text, sizeof text, "d=%02lld:%02lld:%02lld e=%02d-%02d %02d:%02d", ofDay / 3600, ofDay / 60 % 60,
+                  ofDay % 60, end.tm_mon + 1, end.tm_mday, end.tm_hour, end.tm_min);
+    return text;
+}
+
+// One level: merge, buy, measure, merge again, move, fight, then report a win and continue. The
+// reload that continuing asks for ends this routine; the next scene's simulator starts a new one.
+Routine GameSimulator::Simulate()
+{
+    auto manager = [] { return GameManager::Instance(); };
+    auto inState = [manager](std::initializer_list<GameManager::State> states) {
+        GameManager* gm = manager();
+        if (!gm)
+            return false;
+        for (GameManager::State s : states)
+            if (gm->state == s)
+                return true;
+        return false;
+    };
+    for (;;) {
+        if (!isSimulationRunning())
+            co_return;
+        WaitUntil startWait([inState] { return inState({GameManager::State::StartWait}); });
+        co_await startWait;
+        log("StartWait " + std::to_string(GameManager::CurrentLevel()) + " " +
+            std::to_string(GameManager::TrialNumber()));
+        if (SimulationStartTime() == 0)
+            SetSimulationStartTime(GameManager::GetCurrentTimestamp());
+
+        while (GetMergePlayerId(_mergeChance) != 0) {
+            const int id = GetMergePlayerId(1);
+            log("merge player " + std::to_string(id));
+            MergePlayer(id);
+            co_await WaitForSeconds(0.5f);
+        }
+
+        // Buy phase: a coin toss says which kind goes first; 25 purchases at most in all.
+        const bool attackerFirst = engine().random().Value() < 0.5f;
+        _count = 0;
+        for (const bool attacker : {attackerFirst, !attackerFirst}) {
+            while ((attacker ? CanBuyAttacker() : CanBuyShooter()) && _count < 25) {
+                log(attacker ? "buy attacker" : "buy shooter");
+                ++_count;
+                if (GameManager* gm = manager())
+                    attacker ? gm->OnAttackerButtonCoin() : gm->OnShooterButtonCoin();
+                co_await WaitForSeconds(0.5f);
+            }
+        }
+
+        if (GameManager* gm = manager()) {
+            _friendHealth = 0;
+            _enemyHealth = 0;
+            for (const auto& unit : gm->friends)
+                if (unit)
+                    _friendHealth += float(unit->health);
+            for (const auto& unit : gm->enemies)
+                if (unit)
+                    _enemyHealth += float(unit->health);
+        }
+
+        _mergeCount = 0;
+        while (GetMergePlayerId(_mergeChance) != 0 && _mergeCount < 25) {
+            ++_mergeCount;
+            const int id = GetMergePlayerId(1);
+            log("merge player " + std::to_string(id));
+            MergePlayer(id);
+            co_await WaitForSeconds(0.5f);
+        }
+
+        _moveCount = 0;
+        while (CanMovePlayer() && _moveCount < 25) {
+            log("move player");
+            ++_moveCount;
+            MovePlayer();
+            co_await WaitForSeconds(0.5f);
+        }
+
+        co_await WaitForSeconds(1.0f);
+        log("start game");
+        if (GameManager* gm = manager())
+            gm->OnStartGame();
+        WaitUntil finished([inState] { return inState({GameManager::State::Win, GameManager::State::Lose}); });
+        co_await finished;
+        log("game finished");
+        co_await WaitForSeconds(0.5f);
+
+        const std::string summary =
+            ProgressSummary(GameManager::GetCurrentTimestamp(), SimulationStartTime(), GameManager::CurrentLevel(),
+                            MaxLevel(), TestRun(), MaxTestRun());
+        if (inState({GameManager::State::Win})) {
+            log("w Id=" + TestRunId() + " R=" + std::to_string(TestRun()) + " L=" +
+                std::to_string(GameManager::CurrentLevel()) + " T=" + std::to_string(GameManager::TrialNumber()) +
+                " " + summary + " Ld=" + std::to_string(GameManager::LevelDuration()));
+            saveWin(TestRunId(), TestRun(), GameManager::CurrentLevel(), GameManager::TrialNumber(),
+                    GameManager::LevelDuration());
+            co_await WaitForSeconds(0.5f);
+            if (GameManager::CurrentLevel() < MaxLevel()) {
+                co_await WaitForSeconds(1.0f);
+                if (GameManager* gm = manager())
+                    gm->OnWinNextButton();   // stores the win and reloads the scene
+            } else {
+                const int finishedRun = TestRun();
+                ResetGameManager();
+                SetTestRun(finishedRun + 1);
+                if (finishedRun + 1 > MaxTestRun())
+                    StopSimulation();   // the last run is over
+                else
+                    engine().scenes().LoadScene(engine().scenes().ActiveSceneName());
+            }
+        } else if (inState({GameManager::State::Lose})) {
+            co_await WaitForSeconds(1.0f);
+            if (GameManager* gm = manager())
+                gm->OnLoseNextButton();   // stores the loss and reloads the scene
+        }
+    }
+}
+
+void GameSimulator::saveWin(const std::string& testRunId, int testRun, int level, int trialNumber, int levelDuration)
+{
+    StartRoutine(SendHttpPostRequest(BASE_URL + "saveWin.php",
+                                     BuildWinRecord(testRunId, testRun, level, trialNumber, levelDuration)));
+}
+
+kestrel::FormFields GameSimulator::BuildWinRecord(const std::string& testRunId, int testRun, int level,
+                                                  int trialNumber, int levelDuration) const
+{
+    // The unlocked list has four entries more than the characters it counts.
+    int entries = 1;
+    for (char c : GameManager::UnlockedPlayers())
+        entries += c == ',';
+    kestrel::FormFields record = {
+        {"TestRunId", testRunId},
+        {"testRun", DeviceNumber(testRun)},
+        {"level", DeviceNumber(level)},
+        {"FriendHealth", DeviceNumber(_friendHealth)},
+        {"EnemyHealth", DeviceNumber(_enemyHealth)},
+        {"trialNumber", DeviceNumber(trialNumber)},
+        {"levelDuration", DeviceNumber(levelDuration)},
+        {"UnlockedPlayers", DeviceNumber(entries - 4)},
+        {"PlayerCoins", DeviceNumber(GameManager::PlayerCoins())},
+        {"PlayerUnit", DeviceNumber(GameManager::PlayerUnit())},
+        {"MaxLevel", DeviceNumber(MaxLevel())},
+        {"MaxTestRun", DeviceNumber(MaxTestRun())},
+        {"FastForwardSpeed", DeviceNumber(SimlutionFastForwardSpeed())},
+        {"BuyAttackerChance", DeviceNumber(BuyAttackerChance())},
+        {"BuyShooterChance", DeviceNumber(BuyShooterChance())},
+        {"MergeChance", DeviceNumber(MergeChance())},
+        {"MoveChance", DeviceNumber(MoveChance())},
+    };
+    const GameBalance* b = GameBalance::Instance();
+    if (!b) {
+        kestrel::Log::Warning("GameSimulator: no balance object; the report carries no balance parameters");
+        return record;
+    }
+    const kestrel::FormFields balance = {
+        {"NextRequireFactor", DeviceNumber(b->NextRequireFactor())},
+        {"NextPlayerFactor", DeviceNumber(b->NextPlayerFactor())},
+        {"EnemyHealthMode", DeviceNumber(b->EnemyHealthMode())},
+        {"NextLevelEnemyHealthFactor", DeviceNumber(b->NextLevelEnemyHealthFactor())},
+        {"NextLevelEnemyHealthVariant", DeviceNumber(b->NextLevelEnemyHealthVariant())},
+        {"EnemyHealthAdjustFactor", DeviceNumber(b->EnemyHealthAdjustFactor())},
+        {"LevelBonusChance", DeviceNumber(b->LevelBonusChance())},
+        {"levelBonusMultiply", DeviceNumber(b->LevelBonusMultiply())},
+        {"DefaultShooterHealth", DeviceNumber(b->DefaultShooterHealth())},
+        {"DefaultShooterAttack", DeviceNumber(b->DefaultShooterAttack())},
+        {"DefaultShooterCoin", DeviceNumber(b->DefaultShooterCoin())},
+        {"DefaultAttackerHealth", DeviceNumber(b->DefaultAttackerHealth())},
+        {"DefaultAttackerAttack", DeviceNumber(b->DefaultAttackerAttack())},
+        {"DefaultAttackerCoin", DeviceNumber(b->DefaultAttackerCoin())},
+    };
+    record.insert(record.end(), balance.begin(), balance.end());
+    return record;
+}
+
+// Posts the form and logs the answer. With the app's report sender the post is handed to it and
+// outlives this scene; without one (tests) the routine waits here and dies with the scene.
+Routine GameSimulator::SendHttpPostRequest(std::string url, kestrel::FormFields postParameters)
+{
+    if (ReportSender* sender = engine().Service<ReportSender>()) {
+        sender->Send(std::move(url), std::move(postParameters), &GameSimulator::LogAnswer);
+        co_return;
+    }
+    kestrel::HttpClient* http = engine().Service<kestrel::HttpClient>();
+    if (!http) {
+        log("Error sending request: no HTTP client");
+        co_return;
+    }
+    auto answer = std::make_shared<std::optional<kestrel::HttpResponse>>();
+    http->PostForm(url, postParameters, [answer](const kestrel::HttpResponse& r) { *answer = r; });
+    WaitUntil answered([answer] { return answer->has_value(); });
+    co_await answered;
+    LogAnswer(**answer);
+}
+
+Routine GameSimulator::SendHttpRequest(std::string url)
+{
+    kestrel::HttpClient* http = engine().Service<kestrel::HttpClient>();
+    if (!http) {
+        log("Error sending request: no HTTP client");
+        co_return;
+    }
+    auto answer = std::make_shared<std::optional<kestrel::HttpResponse>>();
+    http->Get(url, [answer](const kestrel::HttpResponse& r) { *answer = r; });
+    WaitUntil answered([answer] { return answer->has_value(); });
+    co_await answered;
+    LogAnswer(**answer);
+}
+
+void GameSimulator::LogAnswer(const kestrel::HttpResponse& response)
+{
+    const std::string line =
+        response.success ? "Response: " + response.body : "Error sending request: " + response.error;
+    // The panel drops these lines; the first failure of a run still tells the tester on the log.
+    static std::atomic<bool> failureShown{false};
+    if (!response.success && !failureShown.exchange(true))
+        kestrel::Log::Warning("GameSimulator: a report was not stored (" + line + " for " + BASE_URL +
+                              "saveWin.php); later failures go to the 'simulator' log channel");
+    LogLine(line);
+}
+
+void GameSimulator::log(const std::string& message) { LogLine(message); }
+
+// Only result lines reach the panel; every line goes to the log file's debug channel.
+void GameSimulator::LogLine(const std::string& message)
+{
+    kestrel::Log::Debug("simulator", message);
+    if (message.rfind("w ", 0) != 0 && message.rfind("l ", 0) != 0)
+        return;
+    if (GameSimulatorMessageCanvas* panel = GameSimulatorMessageCanvas::instance())
+        panel->log(message);
+    if (kestrel::Engine* e = kestrel::Engine::CurrentOrNull())
+        if (SimulatorLineSink* sink = e->Service<SimulatorLineSink>(); sink && sink->onLine)
+            sink->onLine(message);
+}
+
+}  // namespace TovikKestrel

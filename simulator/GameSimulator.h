@@ -1,0 +1,164 @@
+#pragma once
+// The balance simulator: plays the game scene by itself through the player's own operations (buy,
+// merge, move, start, continue), level after level and run after run, and reports every won level.
+// One per load of the game scene; everything it must remember between levels is in the store, so
+// the next scene's simulator resumes a running simulation when its scene starts.
+#include <functional>
+#include <string>
+
+#include "engine/core/Component.h"
+#include "engine/net/HttpClient.h"
+#include "engine/ui/Ui.h"
+
+namespace TovikKestrel {
+
+// Where the simulator's panel lines ("w ..." results) go besides the panel; the headless runner
+// sets one as an engine service to print them.
+struct SimulatorLineSink {
+    std::function<void(const std::string&)> onLine;
+};
+
+class GameSimulator : public kestrel::Behaviour<GameSimulator> {
+public:
+    static constexpr const char* DEFAULT_SERVER = "http://127.0.0.1:8765/";
+    static constexpr const char* SERVER_PATH = "webgl/GameSimulator/";
+    // The simulator server's address followed by SERVER_PATH; reports go to BASE_URL + "saveWin.php".
+    static std::string BASE_URL;
+    // "unknown" until a simulator's scene starts, then the build time.
+    static std::string VERSION;
+    // BASE_URL for a server address (an http or https address; a missing final slash is added).
+    static void SetServerAddress(const std::string& serverAddress);
+
+    // The simulator of the loaded game scene, or null.
+    static GameSimulator* Instance();
+
+    // Stored settings: each reads or writes the store at every access; no setter saves.
+    static bool isShowSimulationSetting();
+    static void SetIsShowSimulationSetting(bool v);
+    static bool isSimulationRunning();
+    static void SetIsSimulationRunning(bool v);
+    static std::string TestRunId();
+    static void SetTestRunId(const std::string& v);
+    static int MaxLevel();
+    static void SetMaxLevel(int v);
+    static int MaxTestRun();
+    static void SetMaxTestRun(int v);
+    static int SimlutionFastForwardSpeed();
+    static void SetSimlutionFastForwardSpeed(int v);
+    static float BuyAttackerChance();
+    static void SetBuyAttackerChance(float v);
+    static float BuyShooterChance();
+    static void SetBuyShooterChance(float v);
+    static float MergeChance();
+    static void SetMergeChance(float v);
+    static float MoveChance();
+    static void SetMoveChance(float v);
+    static int TestRun();
+    static void SetTestRun(int v);
+    static int LastSimulationLevel();
+    static void SetLastSimulationLevel(int v);
+    static int SimulationStartTime();   // seconds since 1970 UTC; 0 = not yet set
+    static void SetSimulationStartTime(int v);
+
+    // The panel (set by the scene builder).
+    kestrel::Ref<kestrel::GameObject> GameSimulatorSettingMenu;
+    kestrel::Ref<kestrel::Text> TextInfo;
+    kestrel::Ref<kestrel::Button> ShowButton;
+    kestrel::Ref<kestrel::Button> CloseButton;
+    kestrel::Ref<kestrel::Button> StartButton;
+    kestrel::Ref<kestrel::Text> StartButtonText;
+    kestrel::Ref<kestrel::Button> SaveButton;
+    kestrel::Ref<kestrel::Button> ResetDataButton;
+    kestrel::Ref<kestrel::Button> ResetRunButton;
+    kestrel::Ref<kestrel::InputField> InputTestRunId;
+    kestrel::Ref<kestrel::InputField> InputMaxLevel;
+    kestrel::Ref<kestrel::InputField> InputMaxTestRun;
+    kestrel::Ref<kestrel::InputField> InputFastForwardSpeed;
+    kestrel::Ref<kestrel::InputField> InputBuyAttackerChance;
+    kestrel::Ref<kestrel::InputField> InputBuyShooterChance;
+    kestrel::Ref<kestrel::InputField> InputMergeChance;
+    kestrel::Ref<kestrel::InputField> InputMoveChance;
+    kestrel::Ref<kestrel::InputField> InputNextRequireFactor;
+    kestrel::Ref<kestrel::InputField> InputNextPlayerFactor;
+    kestrel::Ref<kestrel::InputField> InputEnemyHealthMode;
+    kestrel::Ref<kestrel::InputField> InputNextLevelEnemyHealthFactor;
+    kestrel::Ref<kestrel::InputField> InputNextLevelEnemyHealthVariant;
+    kestrel::Ref<kestrel::InputField> InputEnemyHealthAdjustFactor;
+    kestrel::Ref<kestrel::InputField> InputLevelBonusChance;
+    kestrel::Ref<kestrel::InputField> InputLevelBonusMultiply;
+    kestrel::Ref<kestrel::InputField> InputDefaultShooterHealth;
+    kestrel::Ref<kestrel::InputField> InputDefaultShooterAttack;
+    kestrel::Ref<kestrel::InputField> InputDefaultShooterCoin;
+    kestrel::Ref<kestrel::InputField> InputDefaultAttackerHealth;
+    kestrel::Ref<kestrel::InputField> InputDefaultAttackerAttack;
+    kestrel::Ref<kestrel::InputField> InputDefaultAttackerCoin;
+
+    // Copies of the stored chances, taken when a simulation starts.
+    float _mergeChance = 0;
+    float _moveChance = 0;
+    float _buyAttackerChance = 0;
+    float _buyShooterChance = 0;
+    // Army totals of full health after this level's buy phase; reported with a win.
+    float _friendHealth = 0;
+    float _enemyHealth = 0;
+    // The routine's counters: purchases of this buy phase, merges and moves of the later phases.
+    int _count = 0;
+    int _mergeCount = 0;
+    int _moveCount = 0;
+
+    void Awake() override;
+    void Start() override;
+
+    void UpdateUI();
+    void SetupButtons();
+    void OnShowButtion();
+    void OnCloseButton();
+    void OnSaveButton();
+    void OnStartButton();
+    void OnResetDataButton();
+    void OnResetRunButton();
+
+    void StartSimulation();
+    void StopSimulation();
+    void ResetGameManager();
+    std::string GenerateTestRunId();
+    kestrel::Routine Simulate();
+
+    // Simulation steps.
+    bool CanBuyAttacker();
+    bool CanBuyShooter();
+    int GetMergePlayerId(float mergeChance);
+    void MergePlayer(int playerId);
+    bool CanMovePlayer();
+    void MovePlayer();
+
+    // "d=hh:mm:ss e=MM-dd HH:mm": time since the current test run began (whole days dropped) and
+    // the estimated end of the whole simulation, from the progress over every run.
+    static std::string ProgressSummary(int now, int startTime, int currentLevel, int maxLevel, int testRun,
+                                       int maxTestRun);
+
+    // Reporting.
+    void saveWin(const std::string& testRunId, int testRun, int level, int trialNumber, int levelDuration);
+    // The record of a won level: the 31 fields in the order the server reads them, valued now.
+    kestrel::FormFields BuildWinRecord(const std::string& testRunId, int testRun, int level, int trialNumber,
+                                       int levelDuration) const;
+    kestrel::Routine SendHttpPostRequest(std::string url, kestrel::FormFields postParameters);
+    kestrel::Routine SendHttpRequest(std::string url);
+    void log(const std::string& message);
+    // The same for callers without a simulator (a report's answer after its scene has gone).
+    static void LogLine(const std::string& message);
+
+private:
+    static void LogAnswer(const kestrel::HttpResponse& response);
+};
+
+// Decimals in the general format with up to 7 significant digits, whole numbers plain, both in the
+// process's numeric locale (the device's number format).
+std::string DeviceNumber(float value);
+std::string DeviceNumber(int value);
+// Reads a whole number or a decimal written in the device's number format; false when the whole
+// text (blanks around it aside) is not one.
+bool ParseDeviceNumber(const std::string& text, int& out);
+bool ParseDeviceNumber(const std::string& text, float& out);
+
+}  // namespace TovikKestrel

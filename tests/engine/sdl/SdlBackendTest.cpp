@@ -1,0 +1,197 @@
+// The SDL back end: PNG files that decode to the pixels given, shapes and text painted where asked
+// by the software renderer, and a window that maps the mouse and the first touch into reference
+// pixels through its letterbox (that one needs a display: run under xvfb-run).
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <SDL.h>
+
+#include <cstdlib>
+#include <memory>
+
+#include "engine/sdl/PngWriter.h"
+#include "engine/sdl/SdlFonts.h"
+#include "engine/sdl/SdlWindow.h"
+#include "engine/sdl/SoftwareFrame.h"
+
+namespace kestrel {
+namespace {
+
+uint32_t Read32(const std::vector<uint8_t>& b, size_t at)
+{
+    return uint32_t(b[at]) << 24 | uint32_t(b[at + 1]) << 16 | uint32_t(b[at + 2]) << 8 | uint32_t(b[at + 3]);
+}
+
+TEST(PngWriterTest, ChunksCheckOutAndThePixelsComeBack)
+{
+    const int w = 5, h = 3;
+    std::vector<uint8_t> rgb;
+    for (int i = 0; i < w * h; ++i)
+        rgb.insert(rgb.end(), {uint8_t(i * 17), uint8_t(255 - i * 9), uint8_t(i % 2 ? 200 : 3)});
+    const std::vector<uint8_t> png = EncodePng(w, h, rgb);
+    ASSERT_EQ(std::vector<uint8_t>(png.begin(), png.begin() + 8),
+              (std::vector<uint8_t>{0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'}));
+    std::vector<uint8_t> packed;
+    std::vector<std::string> kinds;
+    for (size_t at = 8; at < png.size();) {
+        const uint32_t n = Read32(png, at);
+        const std::string kind(png.begin() + long(at) + 4, png.begin() + long(at) + 8);
+        kinds.push_back(kind);
+        uLong crc = crc32(crc32(0L, Z_NULL, 0), png.data() + at + 4, uInt(n + 4));
+        EXPECT_EQ(Read32(png, at + 8 + n), uint32_t(crc)) << kind;
+        if (kind == "IHDR") {
+            EXPECT_EQ(Read32(png, at + 8), uint32_t(w));
+            EXPECT_EQ(Read32(png, at + 12), uint32_t(h));
+        }
+        if (kind == "IDAT")
+            packed.insert(packed.end(), png.begin() + long(at) + 8, png.begin() + long(at) + 8 + n);
+        at += 12 + n;
+    }
+    EXPECT_EQ(kinds, (std::vector<std::string>{"IHDR", "IDAT", "IEND"}));
+    std::vector<uint8_t> raw(size_t(h) * (w * 3 + 1));
+    uLongf size = uLongf(raw.size());
+    ASSERT_EQ(uncompress(raw.data(), &size, packed.data(), uLong(packed.size())), Z_OK);
+    ASSERT_EQ(size, raw.size());
+    std::vector<uint8_t> back;
+    for (int y = 0; y < h; ++y) {
+        const uint8_t* line = raw.data() + size_t(y) * (w * 3 + 1);
+        ASSERT_EQ(line[0], 1);   // "Sub": each byte is the difference to the pixel on its left
+        for (int i = 0; i < w * 3; ++i)
+            back.push_back(uint8_t(line[1 + i] + (i >= 3 ? back[back.size() - 3] : 0)));
+    }
+    EXPECT_EQ(back, rgb);
+}
+
+class SoftwareFrameTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string error;
+        fonts = SdlFonts::Open(error);
+        ASSERT_TRUE(fonts) << error;
+        frame = SoftwareFrame::Create(*fonts, error);
+        ASSERT_TRUE(frame) << error;
+    }
+    static void ExpectColour(Color got, Color want, const char* where)
+    {
+        EXPECT_NEAR(got.r, want.r, 0.02f) << where;
+        EXPECT_NEAR(got.g, want.g, 0.02f) << where;
+        EXPECT_NEAR(got.b, want.b, 0.02f) << where;
+    }
+    std::unique_ptr<SdlFonts> fonts;
+    std::unique_ptr<SoftwareFrame> frame;
+};
+
+TEST_F(SoftwareFrameTest, ShapesFillWhereAskedAndBlendOverWhatIsThere)
+{
+    Painter& p = frame->Begin();
+    p.FillRect({100, 100, 200, 100}, {1, 0, 0, 1});
+    p.FillRect({200, 150, 200, 100}, {0, 0, 1, 0.5f});              // half over the red
+    p.FillCircle({700, 300}, 80, {0, 1, 0, 1});
+    p.FillRoundedRect({100, 600, 400, 200}, 60, {1, 1, 0, 1});
+    p.FillRoundedRectGradient({600, 600, 300, 300}, 10, {1, 1, 1, 1}, {0, 0, 0, 1});
+    p.Line({100, 1000}, {900, 1000}, 20, {0, 1, 1, 1});
+    frame->End();
+    ExpectColour(frame->PixelAt(150, 120), {1, 0, 0, 1}, "red");
+    ExpectColour(frame->PixelAt(250, 175), {0.5f, 0, 0.5f, 1}, "blue over red");
+    ExpectColour(frame->PixelAt(350, 220), {0, 0, 0.5f, 1}, "blue over black");
+    ExpectColour(frame->PixelAt(90, 90), {0, 0, 0, 1}, "outside");
+    ExpectColour(frame->PixelAt(700, 300), {0, 1, 0, 1}, "circle centre");
+    ExpectColour(frame->PixelAt(700 + 60, 300 + 60), {0, 0, 0, 1}, "beyond the circle, inside its square");
+    ExpectColour(frame->PixelAt(300, 700), {1, 1, 0, 1}, "rounded body");
+    ExpectColour(frame->PixelAt(104, 604), {0, 0, 0, 1}, "a rounded corner is cut");
+    EXPECT_GT(frame->PixelAt(750, 620).r, 0.85f);   // the gradient is light at the top
+    EXPECT_LT(frame->PixelAt(750, 880).r, 0.15f);   // and dark at the bottom
+    ExpectColour(frame->PixelAt(500, 1000), {0, 1, 1, 1}, "line");
+    ExpectColour(frame->PixelAt(500, 1015), {0, 0, 0, 1}, "beside the line");
+}
+
+TEST_F(SoftwareFrameTest, TextStaysInItsBoxShrinkingToFitAndTheSameFrameIsTheSamePicture)
+{
+    const Rect box{300, 400, 300, 120};
+    auto draw = [&] {
+        Painter& p = frame->Begin();
+        TextStyle style;
+        style.size = 90;
+        style.bold = true;
+        style.outline = 4;
+        p.DrawText("A RATHER LONG LABEL", box, style);   // far wider than the box at 90 px
+        frame->End();
+        return frame->Rgb();
+    };
+    const std::vector<uint8_t> first = draw();
+    int inside = 0, outside = 0;
+    for (int y = 300; y < 620; y += 2)
+        for (int x = 200; x < 700; x += 2) {
+            const bool lit = frame->PixelAt(x, y).r > 0.5f;
+            const bool in = x >= box.x - 2 && x <= box.x + box.width + 2 && y >= box.y && y <= box.y + box.height;
+            (in ? inside : outside) += lit;
+        }
+    EXPECT_GT(inside, 200);
+    EXPECT_EQ(outside, 0);
+    EXPECT_EQ(draw(), first);
+}
+
+TEST(SdlWindowTest, MouseAndFirstTouchReachThePointerInReferencePixels)
+{
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
+        GTEST_SKIP() << "no display (run under xvfb-run -a)";
+    std::string error;
+    auto fonts = SdlFonts::Open(error);
+    ASSERT_TRUE(fonts) << error;
+    SdlWindow::Options options;
+    options.width = 600;    // wider than 9:16: bars left and right
+    options.height = 960;
+    auto window = SdlWindow::Open(*fonts, options, error);
+    if (!window)
+        GTEST_SKIP() << error;
+    Input input;
+    window->PumpEvents(input);
+    while (input.HasPending())
+        input.BeginFrame();
+    const Vector2 target{540, 1400};
+    window->PushPointer(Input::EventKind::Down, target);
+    ASSERT_TRUE(window->PumpEvents(input));
+    input.BeginFrame();
+    ASSERT_TRUE(input.PointerDown());
+    EXPECT_NEAR(input.PointerPosition().x, target.x, 2.5f);
+    EXPECT_NEAR(input.PointerPosition().y, target.y, 2.5f);
+    window->PushPointer(Input::EventKind::Up, target);
+    window->PumpEvents(input);
+    input.BeginFrame();
+    EXPECT_TRUE(input.PointerUp());
+
+    // Touches: the first finger is the pointer; a second one is ignored until the first lifts.
+    auto finger = [&](Uint32 type, SDL_FingerID id, Vector2 reference) {
+        const Vector2 at = window->ToWindow(reference);
+        int w = 0, h = 0;
+        SDL_GetWindowSize(SDL_GetWindowFromID(window->WindowId()), &w, &h);
+        SDL_Event e{};
+        e.type = type;
+        e.tfinger.fingerId = id;
+        e.tfinger.x = at.x / float(w);
+        e.tfinger.y = at.y / float(h);
+        SDL_PushEvent(&e);
+    };
+    finger(SDL_FINGERDOWN, 7, {200, 300});
+    finger(SDL_FINGERDOWN, 8, {900, 1800});
+    finger(SDL_FINGERMOTION, 8, {900, 1700});
+    window->PumpEvents(input);
+    input.BeginFrame();
+    ASSERT_TRUE(input.PointerDown());
+    EXPECT_NEAR(input.PointerPosition().x, 200, 2.5f);
+    EXPECT_NEAR(input.PointerPosition().y, 300, 2.5f);
+    EXPECT_FALSE(input.HasPending());
+    finger(SDL_FINGERUP, 7, {210, 320});
+    window->PumpEvents(input);
+    input.BeginFrame();
+    EXPECT_TRUE(input.PointerUp());
+    EXPECT_NEAR(input.PointerPosition().y, 320, 2.5f);
+
+    // The letterbox: with bars at the sides, the reference screen's corners sit inside the window.
+    EXPECT_NEAR(window->ToWindow({0, 0}).x, (600 - 960 * 9.0f / 16) / 2, 1.0f);
+    EXPECT_NEAR(window->ToReference(300, 480).x, 540, 1.0f);
+}
+
+}  // namespace
+}  // namespace kestrel
