@@ -8,16 +8,9 @@ namespace TovikSDK {
 
 void AdsManagerImpl_Dummy::Init() { kestrel::Log::Info("AdsManagerImpl_Dummy: Init"); }
 
-AdsManager* AdsManager::Existing()
-{
-    kestrel::Engine& engine = kestrel::Engine::Current();
-    if (AdsManager* held = engine.Instance<AdsManager>())
-        return held;
-    AdsManager* found = engine.FindObjectOfType<AdsManager>(/*includeInactive=*/true);
-    if (found)
-        engine.SetInstance<AdsManager>(found);
-    return found;
-}
+// The facade makes itself the held instance when it wakes, so this is a lookup, not a scene walk
+// (the shop asks on every purchase).
+AdsManager* AdsManager::Existing() { return kestrel::Engine::Current().Instance<AdsManager>(); }
 
 void AdsManager::Awake() { CheckInstance(); }
 

@@ -46,6 +46,9 @@ Engine::~Engine()
             scheduler.KillOwnedBy(c);
     scheduler.Reap();
     components.clear();
+    for (auto& list : hookLists)
+        list.clear();
+    startPending.clear();
     // Children before parents, so no transform points at a freed parent.
     while (!objects.empty())
         objects.pop_back();
@@ -236,6 +239,10 @@ void Engine::RegisterComponent(Component* component)
     component->order = nextOrder++;
     component->hooks = component->FrameHooks();
     components.push_back(component);
+    for (int h = 0; h < 3; ++h)
+        if (component->hooks & (1u << h))
+            hookLists[h].push_back(component);
+    startPending.push_back(component);
 }
 
 void Engine::Step(double realDelta)
@@ -273,25 +280,65 @@ void Engine::Step(double realDelta)
 
 void Engine::StartPass()
 {
-    const size_t count = components.size();   // objects made from here on start next frame [ours]
+    ++passDepth;
+    const size_t count = startPending.size();   // objects made from here on start next frame [ours]
     for (size_t i = 0; i < count; ++i) {
-        Component* c = components[i];
+        Component* c = startPending[i];
         if (c && c->awoken && !c->started && c->isEnabled && c->owner->activeInHierarchy()) {
             c->started = true;
+            startPending[i] = nullptr;   // by index: Start may add components and move the list
             c->Start();
         }
     }
+    --passDepth;
+    if (needsCompact)
+        CompactComponentLists();
+    else
+        std::erase(startPending, nullptr);   // the ones that started
 }
 
 template <class Hook>
 void Engine::Pass(unsigned which, Hook hook)
 {
-    const size_t count = components.size();   // snapshot: components added during the pass wait
+    std::vector<Component*>& list = hookLists[which == Component::UPDATE ? 0 : which == Component::LATE_UPDATE ? 1 : 2];
+    ++passDepth;
+    const size_t count = list.size();   // snapshot: components added during the pass wait
     for (size_t i = 0; i < count; ++i) {
-        Component* c = components[i];
-        if (c && (c->hooks & which) && c->started && c->isEnabled && c->owner->activeInHierarchy())
+        Component* c = list[i];
+        if (c && c->started && c->isEnabled && c->owner->activeInHierarchy())
             hook(c);
     }
+    --passDepth;
+    if (needsCompact)
+        CompactComponentLists();
+}
+
+void Engine::ForgetComponents(const std::function<bool(Component*)>& dead)
+{
+    auto forget = [&](std::vector<Component*>& list) {
+        for (Component*& c : list)
+            if (c && dead(c))
+                c = nullptr;
+    };
+    forget(components);
+    for (auto& list : hookLists)
+        forget(list);
+    forget(startPending);
+    needsCompact = true;
+    if (passDepth == 0)
+        CompactComponentLists();   // inside a pass the nulls stay until it ends
+}
+
+void Engine::CompactComponentLists()
+{
+    if (passDepth > 0)
+        return;
+    auto compact = [](std::vector<Component*>& list) { std::erase(list, nullptr); };
+    compact(components);
+    for (auto& list : hookLists)
+        compact(list);
+    compact(startPending);   // started ones are nulled too
+    needsCompact = false;
 }
 
 void Engine::ProcessDestroys()
@@ -317,9 +364,7 @@ void Engine::ProcessDestroys()
             removed.insert(c);
         }
         if (!removed.empty()) {
-            components.erase(std::remove_if(components.begin(), components.end(),
-                                            [&](Component* c) { return removed.contains(c); }),
-                             components.end());
+            ForgetComponents([&](Component* c) { return removed.contains(c); });
             for (Component* c : removed) {
                 GameObject* o = c->owner;
                 auto& list = o->components;
@@ -365,9 +410,7 @@ void Engine::DestroyNow(std::vector<GameObject*> roots)
     // Flags rather than sets: a batch is often one projectile among thousands of components.
     for (GameObject* o : all)
         o->freeing = true;
-    components.erase(std::remove_if(components.begin(), components.end(),
-                                    [](Component* c) { return c->owner->freeing; }),
-                     components.end());
+    ForgetComponents([](Component* c) { return c->owner->freeing; });
     for (GameObject* o : all)
         if (o->transform().parent() && !o->transform().parent()->gameObject()->freeing)
             o->transform().SetParent(nullptr, false);

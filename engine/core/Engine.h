@@ -166,13 +166,20 @@ private:
     RoutineScheduler scheduler{clockTime};
     std::vector<std::unique_ptr<GameObject>> objects;        // creation order
     std::vector<Component*> components;                      // creation order; null once destroyed
+    // The same components by frame hook (classes that override it), and those not yet started, each
+    // in creation order, so that a pass visits only the components it calls.
+    std::vector<Component*> hookLists[3];                    // Update, LateUpdate, FixedUpdate
+    std::vector<Component*> startPending;
+    int passDepth = 0;                                       // inside a pass, removals leave nulls
+    void ForgetComponents(const std::function<bool(Component*)>& dead);
+    void CompactComponentLists();
     std::vector<Ref<GameObject>> destroyQueue;
     std::vector<std::pair<Ref<GameObject>, double>> delayedDestroys;
     std::vector<Ref<Component>> componentDestroyQueue;
     std::vector<Ref<GameObject>> deferredAwake;
     int awakeDeferDepth = 0;
     uint64_t nextOrder = 0;
-    bool needsCompact = false;
+    bool needsCompact = false;   // a pass left nulls in the lists
     // Lookups by type are on hot paths (GameManager.Instance in every unit's routine): a small
     // number per type, taken once per process, indexes plain vectors.
     static size_t NextTypeSlot();

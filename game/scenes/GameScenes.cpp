@@ -1,5 +1,6 @@
 #include "game/scenes/GameScenes.h"
 
+#include "services/AdsManager.h"
 #include "services/StatManager.h"
 #include "services/StatManagerConstants.h"
 #include "services/TovikSDK.h"
@@ -21,6 +22,9 @@ void GameScenes::BuildSplashScene(kestrel::Engine& engine)
     sdk->gameSceneName = GameSceneName();
     sdk->statManager = root->AddComponent<TovikSDK::StatManager>();
     root->AddComponent<TovikSDK::StatManagerConstants>();
+    // The ads facade shares the service layer's lifetime; it shows nothing until an ad network is
+    // chosen at start-up.
+    root->AddComponent<TovikSDK::AdsManager>();
 }
 
 }  // namespace TovikKestrel
