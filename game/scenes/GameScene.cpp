@@ -267,8 +267,10 @@ void BuildUnlockOverlay(UiFactory& ui, GameManager* gm)
 
 void BuildOverlays(UiFactory& ui, GameObject* canvas, GameManager* gm)
 {
-    BuildCollection(ui, canvas, gm);
-    BuildPopups(ui, canvas, gm);
+    // The collection and the popups cover every other screen and button, the simulator's too.
+    GameObject* popups = ui.Canvas("PopupCanvas", 8);
+    BuildCollection(ui, popups, gm);
+    BuildPopups(ui, popups, gm);
     gm->DarkBlocker = ui.Image(canvas, "DarkBlocker", {0, 0, 1080, 1920}, {0, 0, 0, 0.55f}, true)->gameObject();
 
     GameObject* handObject = ui.Panel(canvas, "TutoHand", {0, 0, 1080, 1920});
