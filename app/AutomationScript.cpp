@@ -333,35 +333,40 @@ std::string AutomationScript::Spawn(const std::string& side, const std::string& 
 std::string AutomationScript::Drag(const std::string& fromText, const std::string& toText)
 {
     Engine& e = app.engine();
-    Vector2 from, to;
+    int a = -1, b = -1;
     {
         Engine::Scope scope(e);
         TovikKestrel::GameManager* gm = nullptr;
         if (std::string error = FindBoard(e, gm); !error.empty())
             return error;
-        int a = -1, b = -1;
         if (!ParseCell(fromText, *gm->board, a) || !ParseCell(toText, *gm->board, b))
             return "drag needs two friend cells from 0 to " + std::to_string(gm->board->CellCount() - 1);
-        Camera* camera = Camera::Main(e);
-        if (!camera)
+        if (!Camera::Main(e))
             return "no main camera to aim the pointer with";
-        auto screenOf = [&](int cell) {
-            Vector3 s = camera->WorldToScreenPointTopLeft(gm->GetGridPos(cell, false));
-            return Vector2{s.x, s.y};
-        };
-        from = screenOf(a);
-        to = screenOf(b);
     }
-    // Down on the first cell, a few frames of travel with the pointer held, up over the second.
+    // Where a cell shows now: taken again at every frame, so a camera that moves (a blend) or a
+    // board that changes is followed as a finger would follow it.
+    auto screenOf = [&](int cell) -> Vector2 {
+        Engine::Scope scope(e);
+        auto* gm = e.Instance<TovikKestrel::GameManager>();
+        Camera* camera = Camera::Main(e);
+        if (!gm || !gm->board || !camera)
+            return {};
+        Vector3 s = camera->WorldToScreenPointTopLeft(gm->GetGridPos(cell, false));
+        return {s.x, s.y};
+    };
+    // Down on the first cell, a few frames of travel with the pointer held (the last one over the
+    // second cell), up over the second.
     constexpr int STEPS = 6;
-    app.QueuePointer(Input::EventKind::Down, from);
+    app.QueuePointer(Input::EventKind::Down, screenOf(a));
     app.StepFrame();
     for (int i = 1; i <= STEPS; ++i) {
         const float t = float(i) / float(STEPS);
+        const Vector2 from = screenOf(a), to = screenOf(b);
         app.QueuePointer(Input::EventKind::Move, from + (to - from) * t);
         app.StepFrame();
     }
-    app.QueuePointer(Input::EventKind::Up, to);
+    app.QueuePointer(Input::EventKind::Up, screenOf(b));
     app.StepFrame();
     return "";
 }
