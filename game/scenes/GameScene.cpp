@@ -20,6 +20,7 @@
 #include "ui/SoundManager.h"
 #include "game/scenes/BoardBuilder.h"
 #include "game/scenes/GameScenes.h"
+#include "game/scenes/SceneColors.h"
 #include "game/scenes/SimulatorPanel.h"
 #include "game/scenes/UiFactory.h"
 #include "game/tutorial/TutoHand.h"
@@ -32,13 +33,7 @@ using kestrel::Rect;
 
 namespace {
 
-constexpr Color PANEL_DIM{0.05f, 0.07f, 0.12f, 0.72f};
-constexpr Color GOLD{1.0f, 0.78f, 0.2f, 1};
-constexpr Color GREEN{0.22f, 0.72f, 0.34f, 1};
-constexpr Color BLUE{0.2f, 0.5f, 0.9f, 1};
-constexpr Color RED{0.85f, 0.3f, 0.28f, 1};
-constexpr Color GREY{0.35f, 0.38f, 0.45f, 1};
-constexpr Color PURPLE{0.55f, 0.35f, 0.85f, 1};
+using namespace SceneColors;
 constexpr int OVERLAY_LAYER = 12;   // drawn and hit whatever the main camera does with the "UI" layer
 
 // Binds a button to a controller action by name; the call is skipped once the controller is gone.

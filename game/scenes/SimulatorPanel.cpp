@@ -3,6 +3,7 @@
 #include <string>
 #include <utility>
 
+#include "game/scenes/SceneColors.h"
 #include "game/scenes/UiFactory.h"
 #include "simulator/GameSimulator.h"
 #include "simulator/GameSimulatorMessageCanvas.h"
@@ -18,10 +19,10 @@ namespace {
 constexpr Color PANEL{0.06f, 0.08f, 0.14f, 0.96f};
 constexpr Color FIELD{0.93f, 0.94f, 0.97f, 1};
 constexpr Color INK{0.08f, 0.09f, 0.12f, 1};
-constexpr Color GREY{0.35f, 0.38f, 0.45f, 1};
-constexpr Color GREEN{0.22f, 0.72f, 0.34f, 1};
-constexpr Color BLUE{0.2f, 0.5f, 0.9f, 1};
-constexpr Color RED{0.85f, 0.3f, 0.28f, 1};
+using SceneColors::BLUE;
+using SceneColors::GREEN;
+using SceneColors::GREY;
+using SceneColors::RED;
 constexpr int SETTINGS_CANVAS_ORDER = 5;   // over the match's screens, under the unlock overlay
 constexpr int MESSAGE_CANVAS_ORDER = 6;
 constexpr float ROW_TOP = 80;
