@@ -382,20 +382,7 @@ int GameSimulator::GetMergePlayerId(float mergeChance)
     if (!(r < mergeChance))
         return 0;
     GameManager* gm = GameManager::Instance();
-    if (!gm)
-        return 0;
-    for (const auto& unit : gm->friends) {
-        const Player* p = unit.Get();
-        if (!p)
-            continue;
-        int same = 0;
-        for (const auto& other : gm->friends)
-            if (other && other->playerId == p->playerId)
-                ++same;
-        if (same >= 2 && gm->getNextLevelPlayer(p->playerId) != -1)
-            return p->playerId;
-    }
-    return 0;
+    return gm ? gm->GetMergeablePlayerId(false) : 0;
 }
 
 void GameSimulator::MergePlayer(int playerId)

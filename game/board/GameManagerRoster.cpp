@@ -95,6 +95,23 @@ int GameManager::getNextLevelPlayer(int id) const
     return -1;
 }
 
+int GameManager::GetMergeablePlayerId(bool isEnemy) const
+{
+    const auto& roster = isEnemy ? enemies : friends;
+    for (const auto& unit : roster) {
+        const Player* p = unit.Get();
+        if (!p)
+            continue;
+        int same = 0;
+        for (const auto& other : roster)
+            if (other && other->playerId == p->playerId)
+                ++same;
+        if (same >= 2 && getNextLevelPlayer(p->playerId) != -1)
+            return p->playerId;
+    }
+    return 0;
+}
+
 kestrel::GameObject* GameManager::GeneratePlayer(int id)
 {
     for (const auto& t : playerTemplates)

@@ -176,6 +176,9 @@ public:
     int GetEmptyPlayerGrid(bool isEnemy);
     bool isPlayerIdExists(int id) const;
     int getNextLevelPlayer(int id) const;
+    // The id of the first unit of a roster (in roster order) that has an equal partner and a next
+    // level, or 0: what the enemy AI and the simulator merge.
+    int GetMergeablePlayerId(bool isEnemy) const;
     kestrel::GameObject* GeneratePlayer(int id);
     Player* AddPlayer(int playerId, int gridIndex, bool isEnemy);
     void RemovePlayer(Player* player, bool isEnemy);

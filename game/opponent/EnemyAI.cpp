@@ -98,19 +98,7 @@ int EnemyAI::GetMergePlayerId(float mergeChance)
     if (!isRandomChance(mergeChance))
         return 0;
     GameManager* gm = GameManager::Instance();
-    if (!gm)
-        return 0;
-    for (const auto& unit : gm->enemies) {
-        if (!unit)
-            continue;
-        int same = 0;
-        for (const auto& other : gm->enemies)
-            if (other && other->playerId == unit->playerId)
-                ++same;
-        if (same >= 2 && gm->getNextLevelPlayer(unit->playerId) != -1)
-            return unit->playerId;
-    }
-    return 0;
+    return gm ? gm->GetMergeablePlayerId(true) : 0;
 }
 
 bool EnemyAI::isRandomChance(float randomChance) { return randomChance > engine().random().Value(); }
