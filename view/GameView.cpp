@@ -408,8 +408,39 @@ void GameView::DrawTree(Painter& p, Vector3 at)
     p.FillCircle({s.x - 0.2f * u, s.y - 1.95f * u}, 0.35f * u, bright);
 }
 
+Rect GameView::ScreenBox(const Item& item) const
+{
+    // Generous bounds of what the item draws (rims and swung weapons included).
+    const Vector3 s = camera->WorldToScreenPointTopLeft(item.at);
+    const float u = PixelsPerUnit(s.z);
+    float left, right, top, bottom;
+    if (item.kind == 0) {
+        const auto* unit = static_cast<const Player*>(item.what);
+        const GameObject* o = unit->gameObject();
+        const auto* model = o->GetComponent<UnitModel>();
+        const float k = u * (model ? model->drawSize : 1) * std::fabs(o->transform().lossyScale().y);
+        left = s.x - 2.3f * k, right = s.x + 2.3f * k;
+        top = s.y - (2.8f + DRAG_LIFT) * k, bottom = s.y + 0.6f * k;
+    } else if (item.kind == 1) {
+        const auto* shot = static_cast<const GameObject*>(item.what);
+        const Vector3 tail = camera->WorldToScreenPointTopLeft(item.at - shot->transform().forward() * 0.85f);
+        const Vector3 ground = camera->WorldToScreenPointTopLeft({item.at.x, 0, item.at.z});
+        const float pad = std::max(16.0f, 0.3f * u);
+        left = std::min({s.x, tail.x, ground.x}) - pad, right = std::max({s.x, tail.x, ground.x}) + pad;
+        top = std::min({s.y, tail.y, ground.y}) - pad, bottom = std::max({s.y, tail.y, ground.y}) + pad;
+    } else {
+        left = s.x - 1.1f * u, right = s.x + 1.1f * u;
+        top = s.y - 2.55f * u, bottom = s.y + 0.45f * u;
+    }
+    const float margin = 4;
+    return {left - margin, top - margin, right - left + 2 * margin, bottom - top + 2 * margin};
+}
+
 void GameView::DrawWorld(Painter& p, GameManager& gm, const kestrel::Camera& cam)
 {
+    // The ground, the board and the trees that nothing farther overlaps form the background layer,
+    // which the painter may keep while the camera and the board stand still.
+    p.BeginLayer();
     DrawGround(p);
     DrawBoard(p, gm);
 
@@ -434,8 +465,28 @@ void GameView::DrawWorld(Painter& p, GameManager& gm, const kestrel::Camera& cam
     for (const Vector3& tree : TREES)
         items.push_back({cam.WorldToScreenPoint(tree).z, 2, nullptr, tree});
     std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.depth > b.depth; });
-    for (const Item& item : items) {
+    // A tree joins the background when nothing drawn before it in depth order would show over it
+    // there: then drawing it earlier changes no pixel.
+    drawnBoxes.clear();
+    for (Item& item : items) {
         if (item.depth <= cam.nearClipPlane)
+            continue;
+        const Rect box = ScreenBox(item);
+        bool free = item.kind == 2;
+        for (const Rect& other : drawnBoxes)
+            if (free && box.x < other.x + other.width && other.x < box.x + box.width && box.y < other.y + other.height &&
+                other.y < box.y + box.height)
+                free = false;
+        if (free) {
+            DrawTree(p, item.at);
+            item.kind = 3;   // drawn
+        } else {
+            drawnBoxes.push_back(box);
+        }
+    }
+    p.EndLayer();
+    for (const Item& item : items) {
+        if (item.depth <= cam.nearClipPlane || item.kind == 3)
             continue;
         if (item.kind == 0)
             DrawUnit(p, *static_cast<const Player*>(item.what), item.at);

@@ -32,7 +32,7 @@ public:
 private:
     struct Item {
         float depth;        // farther first
-        int kind;           // 0 unit, 1 projectile, 2 tree
+        int kind;           // 0 unit, 1 projectile, 2 tree, 3 tree drawn with the background
         const void* what;
         kestrel::Vector3 at;
     };
@@ -58,6 +58,7 @@ private:
     void FillWorld(kestrel::Painter& p, const kestrel::Vector3* points, int count, kestrel::Color color,
                    kestrel::Painter::Edge edge = kestrel::Painter::Edge::Smooth);
     float PixelsPerUnit(float depth) const;
+    kestrel::Rect ScreenBox(const Item& item) const;
     kestrel::Color Lit(kestrel::Color c) const;
 
     kestrel::Engine& engine;
@@ -66,6 +67,7 @@ private:
     kestrel::Color light{1, 1, 1, 1};
     std::unordered_map<const Player*, HitMemory> hits;
     std::vector<Item> items;
+    std::vector<kestrel::Rect> drawnBoxes;   // of the items drawn over the background
     std::vector<kestrel::Vector3> clipIn, clipOut;
     std::vector<kestrel::Vector2> screen;
     std::vector<kestrel::ParticleSystem::Particle> particles;

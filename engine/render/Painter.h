@@ -40,6 +40,13 @@ public:
     // Output pixels per reference pixel.
     virtual float PixelScale() const = 0;
 
+    // A layer: the shapes drawn between BeginLayer and EndLayer. A back end may keep them as a
+    // picture and show that picture again while the same shapes come in the same order, frame
+    // after frame (a background that moves only with the camera). Shapes only: text ends the layer.
+    // What the layer shows is what drawing its shapes in place would show.
+    virtual void BeginLayer() {}
+    virtual void EndLayer() {}
+
     // Smooth edges cost twice the triangles of the shape itself; a back end that smooths by
     // itself (multisampling) turns them off.
     void SetSmoothEdges(bool on) { smoothEdges = on; }

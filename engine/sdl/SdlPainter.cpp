@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/sdl/SdlFonts.h"
 
@@ -13,7 +14,7 @@ namespace {
 
 static_assert(sizeof(SDL_Vertex) == 20, "SDL_Vertex layout");
 
-unsigned char Byte(float v) { return (unsigned char)std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f); }
+unsigned char Byte(float v) { return (unsigned char)(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
 
 constexpr uint64_t TEXT_KEEP_FRAMES = 240;   // a text not drawn for this long is dropped
 
@@ -25,7 +26,11 @@ SdlPainter::SdlPainter(SDL_Renderer* renderer, SdlFonts& fonts) : renderer(rende
     SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
 }
 
-SdlPainter::~SdlPainter() { DropTexts(); }
+SdlPainter::~SdlPainter()
+{
+    DropTexts();
+    ForgetLayer();
+}
 
 void SdlPainter::DropTexts()
 {
@@ -50,22 +55,104 @@ void SdlPainter::SetTransform(float newScale, Vector2 newOffset)
 
 void SdlPainter::Triangles(const PaintVertex* vertices, int count)
 {
+    const size_t start = batch.size();
+    batch.resize(start + size_t(count));
+    Vertex* out = batch.data() + start;
     for (int i = 0; i < count; ++i) {
         const PaintVertex& v = vertices[i];
-        batch.push_back({v.position.x * scale + offset.x, v.position.y * scale + offset.y, Byte(v.color.r),
-                         Byte(v.color.g), Byte(v.color.b), Byte(v.color.a), 0, 0});
+        const Color& c = v.color;
+        if (c.r != lastColor.r || c.g != lastColor.g || c.b != lastColor.b || c.a != lastColor.a) {
+            lastColor = c;
+            lastBytes[0] = Byte(c.r), lastBytes[1] = Byte(c.g), lastBytes[2] = Byte(c.b), lastBytes[3] = Byte(c.a);
+        }
+        out[i] = {v.position.x * scale + offset.x, v.position.y * scale + offset.y, lastBytes[0], lastBytes[1],
+                  lastBytes[2], lastBytes[3], 0, 0};
     }
-    if (batch.size() > 60000)
+    if (batch.size() > 60000 && !inLayer)
         Flush();
 }
 
 void SdlPainter::Flush()
 {
-    if (batch.empty())
+    if (batch.empty() || inLayer)
         return;
     SDL_RenderGeometry(renderer, nullptr, reinterpret_cast<const SDL_Vertex*>(batch.data()), int(batch.size()),
                        nullptr, 0);
     batch.clear();
+}
+
+void SdlPainter::SetLayerCaching(bool on)
+{
+    EndLayer();
+    layerCaching = on;
+    if (!on)
+        ForgetLayer();
+}
+
+void SdlPainter::ForgetLayer()
+{
+    if (layerPicture)
+        SDL_DestroyTexture(layerPicture);
+    layerPicture = nullptr;
+    layerShapes.clear();
+    layerWidth = layerHeight = 0;
+}
+
+void SdlPainter::BeginLayer()
+{
+    if (!layerCaching || inLayer)
+        return;
+    Flush();
+    inLayer = true;
+}
+
+void SdlPainter::EndLayer()
+{
+    if (!inLayer)
+        return;
+    inLayer = false;
+    int width = 0, height = 0;
+    SDL_GetRendererOutputSize(renderer, &width, &height);
+    const bool same = layerPicture && width == layerWidth && height == layerHeight &&
+                      batch.size() == layerShapes.size() &&
+                      std::memcmp(batch.data(), layerShapes.data(), batch.size() * sizeof(Vertex)) == 0;
+    if (!same) {
+        if (!layerPicture || width != layerWidth || height != layerHeight) {
+            ForgetLayer();
+            layerPicture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width, height);
+            // The picture holds colours already multiplied by their coverage (drawing over a clear
+            // picture leaves them so): it goes over the frame as one, source plus what shows through.
+            const SDL_BlendMode premultiplied = SDL_ComposeCustomBlendMode(
+                SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD, SDL_BLENDFACTOR_ONE,
+                SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD);
+            if (!layerPicture || SDL_SetTextureBlendMode(layerPicture, premultiplied) != 0) {
+                layerCaching = false;   // this renderer cannot: shapes are drawn in place from now on
+                ForgetLayer();
+                Flush();
+                return;
+            }
+            layerWidth = width;
+            layerHeight = height;
+        }
+        SDL_Rect clip{0, 0, 0, 0};
+        const bool clipped = SDL_RenderIsClipEnabled(renderer);
+        if (clipped)
+            SDL_RenderGetClipRect(renderer, &clip);
+        SDL_SetRenderTarget(renderer, layerPicture);
+        SDL_RenderSetClipRect(renderer, nullptr);
+        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 0);
+        SDL_RenderClear(renderer);
+        SDL_RenderSetClipRect(renderer, clipped ? &clip : nullptr);
+        if (!batch.empty())
+            SDL_RenderGeometry(renderer, nullptr, reinterpret_cast<const SDL_Vertex*>(batch.data()), int(batch.size()),
+                               nullptr, 0);
+        SDL_SetRenderTarget(renderer, nullptr);
+        SDL_RenderSetClipRect(renderer, clipped ? &clip : nullptr);
+        layerShapes.swap(batch);
+        ++layerRedraws;
+    }
+    batch.clear();
+    SDL_RenderCopy(renderer, layerPicture, nullptr, nullptr);
 }
 
 SdlPainter::TextLine* SdlPainter::Line(std::string_view text, int pixelSize, bool bold, int outline)
@@ -111,6 +198,7 @@ void SdlPainter::DrawText(std::string_view text, const Rect& box, const TextStyl
 {
     if (text.empty() || style.color.a <= 0 || style.size <= 0)
         return;
+    EndLayer();
     Flush();   // text goes over the shapes drawn before it
     lines.clear();
     for (size_t start = 0;;) {
@@ -179,6 +267,7 @@ void SdlPainter::DrawText(std::string_view text, const Rect& box, const TextStyl
 
 void SdlPainter::EndFrame()
 {
+    EndLayer();
     Flush();
     ++frame;
     if (frame % 60 != 0)

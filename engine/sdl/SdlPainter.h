@@ -29,6 +29,17 @@ public:
     void DrawText(std::string_view text, const Rect& box, const TextStyle& style) override;
     float PixelScale() const override { return scale; }
 
+    // Layers kept as a picture in a texture of the output's size, drawn again only when their
+    // shapes change; off by default (shapes are then drawn in place), and off for good where the
+    // renderer cannot blend such a picture back exactly.
+    void SetLayerCaching(bool on);
+    void BeginLayer() override;
+    void EndLayer() override;
+    // The kept picture is lost (the renderer's targets were reset): the next layer is drawn anew.
+    void ForgetLayer();
+    // How often the layer was drawn into its picture; for tests and benches.
+    int LayerRedraws() const { return layerRedraws; }
+
     // Sends what is batched to the renderer.
     void Flush();
     // Ends a frame: flushes and, now and then, drops the texts not drawn for a while.
@@ -53,6 +64,14 @@ private:
     Vector2 offset;
     struct Vertex { float x, y; unsigned char r, g, b, a; float u, v; };   // laid out as SDL_Vertex
     std::vector<Vertex> batch;
+    bool layerCaching = false;
+    bool inLayer = false;
+    std::vector<Vertex> layerShapes;   // what the picture shows
+    SDL_Texture* layerPicture = nullptr;
+    int layerWidth = 0, layerHeight = 0;
+    int layerRedraws = 0;
+    Color lastColor{-1, -1, -1, -1};   // the last colour converted, and its bytes
+    unsigned char lastBytes[4] = {0, 0, 0, 0};
     std::unordered_map<std::string, TextLine> texts;
     std::string key;                       // reused for lookups
     std::vector<std::string_view> lines;   // reused for layout

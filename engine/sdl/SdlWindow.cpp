@@ -87,6 +87,9 @@ std::unique_ptr<SdlWindow> SdlWindow::Open(SdlFonts& fonts, const Options& optio
     // Small parts of the figures go without soft rims in the window: with a software GL driver
     // the triangles are most of a frame's cost.
     w->painter->SetSmoothEdgesFrom(10);
+    // The background is kept as a picture while it stands still: its large shapes cost a software
+    // GL driver more than anything else on the screen.
+    w->painter->SetLayerCaching(true);
     w->lastFrameEnd = SDL_GetPerformanceCounter();
     Log::Info("SdlWindow: " + std::to_string(width) + "x" + std::to_string(height) + " window, renderer " +
               rendererName + (samples ? ", " + std::to_string(samples) + "x multisampling" : ""));
@@ -140,6 +143,10 @@ bool SdlWindow::PumpEvents(Input& input)
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_CLOSE && e.window.windowID == WindowId())
                 open = false;
+            break;
+        case SDL_RENDER_TARGETS_RESET:
+        case SDL_RENDER_DEVICE_RESET:
+            painter->ForgetLayer();
             break;
         case SDL_APP_WILLENTERBACKGROUND:
         case SDL_APP_TERMINATING:
@@ -236,6 +243,24 @@ Painter& SdlWindow::BeginFrame()
     SDL_RenderSetClipRect(renderer, &clip);
     painter->SetTransform(box.scale, box.offset);
     return *painter;
+}
+
+std::vector<uint8_t> SdlWindow::ReadPixels(int& width, int& height) const
+{
+    painter->Flush();
+    width = height = 0;
+    SDL_GetRendererOutputSize(renderer, &width, &height);
+    std::vector<uint8_t> out(size_t(width) * size_t(height) * 3);
+    SDL_Rect clip{0, 0, 0, 0};
+    const bool clipped = SDL_RenderIsClipEnabled(renderer);
+    if (clipped)
+        SDL_RenderGetClipRect(renderer, &clip);
+    SDL_RenderSetClipRect(renderer, nullptr);   // reading follows the viewport, not the clip; be plain
+    if (width <= 0 || height <= 0 ||
+        SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_RGB24, out.data(), width * 3) != 0)
+        out.clear();
+    SDL_RenderSetClipRect(renderer, clipped ? &clip : nullptr);
+    return out;
 }
 
 void SdlWindow::ApplyVsync(bool on)

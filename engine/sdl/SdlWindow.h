@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/input/Input.h"
 #include "engine/sdl/SdlPainter.h"
@@ -40,6 +41,9 @@ public:
     Painter& BeginFrame();
     // Shows the frame, then waits for the next one: vsync when fps <= 0, else a sleep to 1/fps.
     void EndFrame(int targetFrameRate);
+
+    // The frame drawn so far, before EndFrame shows it: output pixels, RGB rows top to bottom.
+    std::vector<uint8_t> ReadPixels(int& width, int& height) const;
 
     // Window points to reference pixels and back.
     Vector2 ToReference(float windowX, float windowY) const;

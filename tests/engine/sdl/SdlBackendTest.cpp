@@ -6,11 +6,13 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 
 #include "engine/sdl/PngWriter.h"
 #include "engine/sdl/SdlFonts.h"
+#include "engine/sdl/SdlPainter.h"
 #include "engine/sdl/SdlWindow.h"
 #include "engine/sdl/SoftwareFrame.h"
 
@@ -191,6 +193,60 @@ TEST(SdlWindowTest, MouseAndFirstTouchReachThePointerInReferencePixels)
     // The letterbox: with bars at the sides, the reference screen's corners sit inside the window.
     EXPECT_NEAR(window->ToWindow({0, 0}).x, (600 - 960 * 9.0f / 16) / 2, 1.0f);
     EXPECT_NEAR(window->ToReference(300, 480).x, 540, 1.0f);
+}
+
+TEST(SdlWindowTest, AKeptLayerLooksAsItsShapesDrawnInPlaceAndIsRedrawnOnlyWhenTheyChange)
+{
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
+        GTEST_SKIP() << "no display (run under xvfb-run -a)";
+    std::string error;
+    auto fonts = SdlFonts::Open(error);
+    ASSERT_TRUE(fonts) << error;
+    SdlWindow::Options options;
+    options.width = 300;
+    options.height = 480;
+    auto window = SdlWindow::Open(*fonts, options, error);
+    if (!window)
+        GTEST_SKIP() << error;
+    auto& painter = dynamic_cast<SdlPainter&>(window->BeginFrame());
+    // Soft edges and see-through shapes over a gradient, in the layer and over it.
+    auto frame = [&](float circleX) {
+        Painter& p = window->BeginFrame();
+        p.FillGradientQuad({0, 0, 1080, 1920}, {0.2f, 0.4f, 0.9f, 1}, {0.2f, 0.4f, 0.9f, 1}, {0.9f, 0.9f, 0.8f, 1},
+                           {0.9f, 0.9f, 0.8f, 1});
+        p.BeginLayer();
+        p.FillRect({0, 900, 1080, 1020}, {0.3f, 0.6f, 0.3f, 1});
+        p.FillCircle({circleX, 700}, 260, {0.9f, 0.2f, 0.1f, 0.6f});
+        p.FillRoundedRect({200, 1200, 500, 300}, 60, {1, 1, 1, 0.5f});
+        p.EndLayer();
+        p.FillCircle({540, 1300}, 120, {0.1f, 0.1f, 0.5f, 0.8f});
+        int w = 0, h = 0;
+        std::vector<uint8_t> pixels = window->ReadPixels(w, h);
+        window->EndFrame(1000);
+        return pixels;
+    };
+    painter.SetLayerCaching(false);
+    const std::vector<uint8_t> inPlace = frame(400), movedInPlace = frame(600);
+    painter.SetLayerCaching(true);
+    const int before = painter.LayerRedraws();
+    const std::vector<uint8_t> kept = frame(400);
+    ASSERT_EQ(kept.size(), inPlace.size());
+    ASSERT_FALSE(kept.empty());
+    if (painter.LayerRedraws() == before)
+        GTEST_SKIP() << "this renderer (" << window->RendererName() << ") draws layers in place";
+    auto largestDifference = [](const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+        int most = 0;
+        for (size_t i = 0; i < a.size(); ++i)
+            most = std::max(most, std::abs(int(a[i]) - int(b[i])));
+        return most;
+    };
+    EXPECT_LE(largestDifference(kept, inPlace), 3);
+    EXPECT_EQ(frame(400), kept);   // shown again from the picture
+    EXPECT_EQ(painter.LayerRedraws(), before + 1);
+    const std::vector<uint8_t> moved = frame(600);   // a shape moved: drawn anew
+    EXPECT_EQ(painter.LayerRedraws(), before + 2);
+    EXPECT_LE(largestDifference(moved, movedInPlace), 3);
+    EXPECT_GT(largestDifference(moved, kept), 50);
 }
 
 }  // namespace
