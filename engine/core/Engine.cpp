@@ -108,6 +108,7 @@ GameObject* Engine::Instantiate(GameObject* original, GameObject* parent)
         GameObject* copy = CreateGameObject(src->name, under);
         copy->layer = src->layer;
         copy->isActive = src->isActive;
+        GameObject::HierarchyChanged();
         copy->transform().localPosition = src->transform().localPosition;
         copy->transform().localRotation = src->transform().localRotation;
         copy->transform().localScale = src->transform().localScale;

@@ -35,10 +35,16 @@ bool GameObject::IsDoomed(const Component* c) const
 
 bool GameObject::activeInHierarchy() const
 {
-    for (const Transform* t = &xf; t; t = t->parent())
-        if (!t->gameObject()->isActive)
-            return false;
-    return true;
+    // Asked by every frame pass for every component: cached until the hierarchy changes.
+    const uint64_t epoch = hierarchyEpoch.load(std::memory_order_relaxed);
+    if (activeEpoch == epoch)
+        return activeCached;
+    bool active = true;
+    for (const Transform* t = &xf; t && active; t = t->parent())
+        active = t->gameObject()->isActive;
+    activeEpoch = epoch;
+    activeCached = active;
+    return active;
 }
 
 bool GameObject::SurvivesLoads() const
@@ -109,6 +115,7 @@ void GameObject::SetActive(bool value)
         return;
     bool wasActive = activeInHierarchy();
     isActive = value;
+    HierarchyChanged();
     bool nowActive = activeInHierarchy();
     if (wasActive && !nowActive)
         Deactivated();

@@ -1,6 +1,8 @@
 #pragma once
 // A scene object: name, transform, layer, active flag and components. Owned by the engine; hold it
 // through Ref<GameObject>, which reads as none once the object is destroyed.
+#include <atomic>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -86,6 +88,9 @@ public:
     void SetActive(bool value);
     bool activeSelf() const { return isActive; }
     bool activeInHierarchy() const;
+    // Any change that can alter some object's active-in-hierarchy (an activation, a new parent)
+    // moves this on, which drops every object's cached answer.
+    static void HierarchyChanged() { hierarchyEpoch.fetch_add(1, std::memory_order_relaxed); }
 
     const std::vector<std::unique_ptr<Component>>& Components() const { return components; }
     bool IsDestroyRequested() const { return destroyRequested; }
@@ -102,6 +107,9 @@ private:
     Engine* eng;
     Transform xf{this};
     bool isActive = true;
+    static inline std::atomic<uint64_t> hierarchyEpoch{1};
+    mutable uint64_t activeEpoch = 0;   // the epoch activeCached was computed in
+    mutable bool activeCached = false;
     bool destroyRequested = false;
     bool freeing = false;              // in the batch DestroyNow is freeing
     bool survivesLoads = false;        // set on a root by DontDestroyOnLoad

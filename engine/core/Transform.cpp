@@ -1,5 +1,7 @@
 #include "engine/core/Transform.h"
 
+#include "engine/core/GameObject.h"
+
 #include <algorithm>
 
 namespace kestrel {
@@ -16,6 +18,7 @@ void Transform::SetParent(Transform* newParent, bool keepWorld)
         siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
     }
     parentTransform = newParent;
+    GameObject::HierarchyChanged();
     if (newParent)
         newParent->childList.push_back(this);
     if (keepWorld) {
