@@ -12,21 +12,14 @@
 #include <fstream>
 #include <string>
 
-#include "app/App.h"
-#include "app/AutomationScript.h"
+#include "bench/BattleRig.h"
 #include "engine/sdl/SdlFonts.h"
 #include "engine/sdl/SoftwareFrame.h"
-#include "game/board/Board.h"
-#include "game/board/Grid.h"
-#include "game/board/Player.h"
-#include "game/match/GameManager.h"
 #include "view/GameView.h"
 
 namespace {
 
-using kestrel::app::App;
-using kestrel::app::AutomationScript;
-using TovikKestrel::GameManager;
+using kestrel::bench::BattleRig;
 
 double ResidentMiB()
 {
@@ -46,75 +39,14 @@ public:
     long vertices = 0, texts = 0;
 };
 
-class BattleRig {
-public:
-    explicit BattleRig(bool windowed)
-        : dataDir(std::filesystem::temp_directory_path() / ("kestrel-window-bench-" + std::to_string(::getpid())))
-    {
-        std::filesystem::remove_all(dataDir);
-        std::vector<std::string> args{"--seed", "1", "--data-dir", dataDir.string()};
-        if (!windowed)
-            args.insert(args.begin(), "--headless");
-        app = std::make_unique<App>(kestrel::app::CommandLine::Parse(args));
-        if (auto error = app->SetUp())
-            throw std::runtime_error(*error);
-        if (windowed)
-            if (std::string error = app->OpenWindow(); !error.empty())
-                throw std::runtime_error(error);
-        script = std::make_unique<AutomationScript>(*app);
-        Must("pref set CurrentLevel int 40");   // the 6 × 4 board
-        Must("pref set tutoCheckPoint int 3");
-        Must("until scene LumoMyLevel");
-        Must("press PopupFreeCharacterClose");
-        Must("press PopupExtraCoinsClose");
-        kestrel::Engine& e = app->engine();
-        {
-            kestrel::Engine::Scope scope(e);
-            GameManager* gm = e.Instance<GameManager>();
-            const int cells = gm->board->CellCount();
-            for (bool isEnemy : {false, true})
-                for (int cell = 0; cell < cells; ++cell) {
-                    if (gm->board->GridAt(cell, isEnemy)->player)
-                        continue;
-                    const int id = cell < cells / 2 ? 251 + cell % 3 : 201 + cell % 3;
-                    Must(std::string("spawn ") + (isEnemy ? "enemy " : "friend ") + std::to_string(id) + " " +
-                         std::to_string(cell));
-                }
-        }
-        app->StepFrame();
-        {
-            kestrel::Engine::Scope scope(e);
-            GameManager* gm = e.Instance<GameManager>();
-            for (auto* roster : {&gm->friends, &gm->enemies})
-                for (auto& p : *roster)
-                    p->SetCurrentHealth(1000000);   // a battle that lasts the measurement
-            gm->OnStartGame();
-        }
-        for (int i = 0; i < 150; ++i)   // the armies close in
-            app->StepFrame();
-    }
-    ~BattleRig()
-    {
-        script.reset();
-        app.reset();
-        std::filesystem::remove_all(dataDir);
-    }
-    App& Game() { return *app; }
-
-private:
-    void Must(const std::string& line)
-    {
-        if (std::string error = script->Execute(line); !error.empty())
-            throw std::runtime_error(line + ": " + error);
-    }
-    std::filesystem::path dataDir;
-    std::unique_ptr<App> app;
-    std::unique_ptr<AutomationScript> script;
+// A full-board battle in progress.
+struct DrawRig : BattleRig {
+    explicit DrawRig(bool windowed) : BattleRig(windowed) { StartBattle(); }
 };
 
 void BM_ViewDrawBattle24v24(benchmark::State& state)
 {
-    BattleRig rig(false);
+    DrawRig rig(false);
     TovikKestrel::view::GameView view(rig.Game().engine());
     CountingPainter painter;
     for (auto _ : state) {
@@ -131,7 +63,7 @@ BENCHMARK(BM_ViewDrawBattle24v24)->Unit(benchmark::kMillisecond);
 
 void BM_SoftwareFrameBattle24v24(benchmark::State& state)
 {
-    BattleRig rig(false);
+    DrawRig rig(false);
     std::string error;
     auto fonts = kestrel::SdlFonts::Open(error);
     auto frame = fonts ? kestrel::SoftwareFrame::Create(*fonts, error) : nullptr;
@@ -159,7 +91,7 @@ void BM_WindowFrameBattle24v24(benchmark::State& state)
         state.SkipWithError("no display: run under xvfb-run -a");
         return;
     }
-    BattleRig rig(true);
+    DrawRig rig(true);
     for (auto _ : state)
         rig.Game().StepFrame();
     state.counters["rss_MiB"] = ResidentMiB();

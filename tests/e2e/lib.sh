@@ -26,3 +26,23 @@ print(eval(expr))
 expect_eq() {  # expect_eq WHAT ACTUAL EXPECTED
   [ "$2" = "$3" ] || fail "$1: got '$2', expected '$3'"
 }
+
+# start_results_server NAME ARGS...: starts build/bin/kestrel-results (beside the game binary) on a
+# free port with the given extra arguments; sets RESULTS_PID and URL (its address, ending in "/").
+# Its output goes to $WORK/NAME.out and .err.
+start_results_server() {
+  local name=$1; shift
+  local results
+  results="$(dirname "$KESTREL")/kestrel-results"
+  [ -x "$results" ] || fail "no results server at $results (build the kestrel-results target)"
+  "$results" --listen 127.0.0.1:0 "$@" >"$WORK/$name.out" 2>"$WORK/$name.err" &
+  RESULTS_PID=$!
+  URL=""
+  for _ in $(seq 200); do
+    URL=$(sed -n 's/^kestrel-results: listening on //p' "$WORK/$name.out")
+    [ -n "$URL" ] && return
+    kill -0 "$RESULTS_PID" 2>/dev/null || fail "$name did not start: $(cat "$WORK/$name.err")"
+    sleep 0.05
+  done
+  fail "$name printed no listening line"
+}

@@ -10,19 +10,10 @@ SAVE=webgl/GameSimulator/saveWin.php
 server=""
 trap '[ -n "$server" ] && kill "$server" 2>/dev/null; rm -rf "$WORK"' EXIT
 
-# start NAME ARGS...: starts the server on a free port; sets server (its pid) and URL.
+# start NAME ARGS...: the server on a free port; sets server (its pid) and URL.
 start() {
-  local name=$1; shift
-  "$RESULTS" --listen 127.0.0.1:0 "$@" >"$WORK/$name.out" 2>"$WORK/$name.err" &
-  server=$!
-  URL=""
-  for _ in $(seq 200); do
-    URL=$(sed -n 's/^kestrel-results: listening on //p' "$WORK/$name.out")
-    [ -n "$URL" ] && return
-    kill -0 "$server" 2>/dev/null || fail "$name did not start: $(cat "$WORK/$name.err")"
-    sleep 0.05
-  done
-  fail "$name printed no listening line"
+  start_results_server "$@"
+  server=$RESULTS_PID
 }
 
 # post URL FORM: prints the HTTP status and the answer's body.

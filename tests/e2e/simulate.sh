@@ -3,21 +3,11 @@
 # levels end by themselves with six records of 31 fields, parallel jobs each keep their own folder,
 # the settings panel works by script, and bad simulator options are refused.
 source "$(dirname "$0")/lib.sh"
-RESULTS="$(dirname "$KESTREL")/kestrel-results"
-[ -x "$RESULTS" ] || fail "no results server at $RESULTS (build the kestrel-results target)"
 
 server=""
 trap '[ -n "$server" ] && kill "$server" 2>/dev/null; rm -rf "$WORK"' EXIT
-"$RESULTS" --listen 127.0.0.1:0 --db "$WORK/results.sqlite" >"$WORK/server.out" 2>"$WORK/server.err" &
-server=$!
-URL=""
-for _ in $(seq 200); do
-  URL=$(sed -n 's/^kestrel-results: listening on //p' "$WORK/server.out")
-  [ -n "$URL" ] && break
-  kill -0 "$server" 2>/dev/null || fail "the results server did not start: $(cat "$WORK/server.err")"
-  sleep 0.05
-done
-[ -n "$URL" ] || fail "the results server printed no listening line"
+start_results_server server --db "$WORK/results.sqlite"
+server=$RESULTS_PID
 
 # records ID: prints "testRun/level" of each stored record of that simulation, one a line, after
 # checking that every record carries the 31 fields in order.

@@ -3,21 +3,11 @@
 # simulation id, stored progress that only moves forward and stays within its settings, and in the
 # end a completed simulation whose last process delivered every report it made.
 source "$(dirname "$0")/lib.sh"
-RESULTS="$(dirname "$KESTREL")/kestrel-results"
-[ -x "$RESULTS" ] || fail "no results server at $RESULTS (build the kestrel-results target)"
 
 server="" sim=""
 trap '[ -n "$sim" ] && kill -9 "$sim" 2>/dev/null; [ -n "$server" ] && kill "$server" 2>/dev/null; rm -rf "$WORK"' EXIT
-"$RESULTS" --listen 127.0.0.1:0 --db "$WORK/results.sqlite" >"$WORK/server.out" 2>"$WORK/server.err" &
-server=$!
-URL=""
-for _ in $(seq 200); do
-  URL=$(sed -n 's/^kestrel-results: listening on //p' "$WORK/server.out")
-  [ -n "$URL" ] && break
-  kill -0 "$server" 2>/dev/null || fail "the results server did not start: $(cat "$WORK/server.err")"
-  sleep 0.05
-done
-[ -n "$URL" ] || fail "the results server printed no listening line"
+start_results_server server --db "$WORK/results.sqlite"
+server=$RESULTS_PID
 
 DATA="$WORK/data"
 SIMULATE=(--headless --seed 5 --data-dir "$DATA" --simulate --max-level 20 --max-test-run 2 --sim-server "$URL")

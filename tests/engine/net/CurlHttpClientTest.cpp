@@ -1,9 +1,6 @@
 #include "engine/net/curl/CurlHttpClient.h"
 
 #include <httplib.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -15,6 +12,8 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+
+#include "tests/support/ClosedPort.h"
 
 namespace kestrel {
 namespace {
@@ -58,18 +57,7 @@ private:
     int port = 0;
 };
 
-int ClosedPort()
-{
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(fd);
-    return ntohs(address.sin_port);
-}
+using kestrel::testing::ClosedPort;
 
 // Drains on this thread until the condition holds; false after 20 s.
 template <class Condition>

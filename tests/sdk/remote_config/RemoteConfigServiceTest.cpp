@@ -1,9 +1,6 @@
 #include "sdk/remote_config/RemoteConfigService.h"
 
 #include <httplib.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -14,6 +11,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/net/curl/CurlHttpClient.h"
+#include "tests/support/ClosedPort.h"
 
 namespace kestrel::sdk {
 namespace {
@@ -21,18 +19,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-int ClosedPort()
-{
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(fd);
-    return ntohs(address.sin_port);
-}
+using kestrel::testing::ClosedPort;
 
 class RemoteConfigServiceTest : public ::testing::Test {
 protected:
