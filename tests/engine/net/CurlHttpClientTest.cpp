@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "tests/support/ClosedPort.h"
+#include "tests/support/DrainUntil.h"
 
 namespace kestrel {
 namespace {
@@ -59,19 +60,7 @@ private:
 
 using kestrel::testing::ClosedPort;
 
-// Drains on this thread until the condition holds; false after 20 s.
-template <class Condition>
-bool DrainUntil(MainThreadQueue& queue, Condition condition)
-{
-    auto giveUp = std::chrono::steady_clock::now() + 20s;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > giveUp)
-            return false;
-        queue.WaitIdle(50ms);
-        queue.Drain();
-    }
-    return true;
-}
+using kestrel::testing::DrainUntil;
 
 struct Completion {
     std::optional<HttpResponse> response;

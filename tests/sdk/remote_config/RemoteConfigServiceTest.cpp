@@ -12,6 +12,7 @@
 #include "engine/core/Log.h"
 #include "engine/net/curl/CurlHttpClient.h"
 #include "tests/support/ClosedPort.h"
+#include "tests/support/DrainUntil.h"
 
 namespace kestrel::sdk {
 namespace {
@@ -46,14 +47,7 @@ protected:
     template <class Condition>
     bool DrainUntil(Condition condition)
     {
-        auto giveUp = std::chrono::steady_clock::now() + 20s;
-        while (!condition()) {
-            if (std::chrono::steady_clock::now() > giveUp)
-                return false;
-            queue.WaitIdle(50ms);
-            queue.Drain();
-        }
-        return true;
+        return kestrel::testing::DrainUntil(queue, condition);
     }
 
     // Fetches and waits; the callback must be posted, never run inside Fetch.
