@@ -213,12 +213,18 @@ struct RemoteConfigService::State {
             info.status = FetchStatus::Failure;
             info.reason = FailureReason::Error;
         }
+        // A source that could not be read or held no usable document is a faulted request: the
+        // caller must not take the values in force for fresh ones.
+        FetchResult result;
+        result.faulted = !outcome.ok;
+        if (result.faulted)
+            result.error = outcome.why;
         // Moved out first: a callback may start the next fetch.
         auto waiting = std::move(waiters);
         waiters.clear();
         for (auto& done : waiting)
             if (done)
-                done(FetchResult{});
+                done(result);
     }
 
     MainThreadQueue& queue;

@@ -29,8 +29,8 @@ struct LastFetchInfo {
 
 struct FetchResult {
     bool cancelled = false;
-    bool faulted = false;   // the request itself did not finish; a refused document is not a fault
-    std::string error;      // set only when faulted
+    bool faulted = false;   // no usable document: unreadable or unreachable source, HTTP error, bad JSON
+    std::string error;      // why, set only when faulted
 };
 
 class RemoteConfigService : public RemoteValueSource {

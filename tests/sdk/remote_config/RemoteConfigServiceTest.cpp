@@ -50,14 +50,18 @@ protected:
         return kestrel::testing::DrainUntil(queue, condition);
     }
 
-    // Fetches and waits; the callback must be posted, never run inside Fetch.
-    void FetchNow(RemoteConfigService& service, int cacheExpirySeconds = 0)
+    enum class Expect { Fresh, Faulted };
+
+    // Fetches and waits; the callback must be posted, never run inside Fetch. A source that gives no
+    // usable document must come back faulted, with a reason.
+    void FetchNow(RemoteConfigService& service, int cacheExpirySeconds = 0, Expect expect = Expect::Fresh)
     {
         std::optional<FetchResult> result;
         service.Fetch(cacheExpirySeconds, [&](const FetchResult& r) { result = r; });
         ASSERT_FALSE(result.has_value()) << "fetch completed inline";
         ASSERT_TRUE(DrainUntil([&] { return result.has_value(); }));
-        EXPECT_FALSE(result->faulted);
+        EXPECT_EQ(result->faulted, expect == Expect::Faulted);
+        EXPECT_EQ(result->error.empty(), expect == Expect::Fresh) << result->error;
         EXPECT_FALSE(result->cancelled);
     }
 
@@ -136,7 +140,7 @@ TEST_F(RemoteConfigServiceTest, HttpSourceAndHttpErrors)
 
     Log::TakeCaptured();
     auto missing = Make(base + "/missing");
-    FetchNow(*missing);
+    FetchNow(*missing, 0, Expect::Faulted);
     EXPECT_EQ(missing->Info().status, FetchStatus::Failure);
     EXPECT_EQ(missing->Info().reason, FailureReason::Error);
     std::string log = Log::TakeCaptured();
@@ -170,7 +174,7 @@ TEST_F(RemoteConfigServiceTest, RefusedSourcesLeaveValuesInForce)
             fs::remove(Source());
         now += 1'000;
         Log::TakeCaptured();
-        FetchNow(*service);
+        FetchNow(*service, 0, Expect::Faulted);
         EXPECT_EQ(service->Info().status, FetchStatus::Failure);
         EXPECT_EQ(service->Info().reason, FailureReason::Error);
         EXPECT_EQ(service->Info().fetchTimeMs, 5'000) << "time of the last successful fetch";
@@ -182,7 +186,7 @@ TEST_F(RemoteConfigServiceTest, RefusedSourcesLeaveValuesInForce)
     }
 
     auto unreachable = Make("http://127.0.0.1:" + std::to_string(ClosedPort()) + "/config");
-    FetchNow(*unreachable);
+    FetchNow(*unreachable, 0, Expect::Faulted);
     EXPECT_EQ(unreachable->Info().reason, FailureReason::Error);
     EXPECT_EQ(unreachable->GetValue("a"), "1");
 }
