@@ -35,10 +35,9 @@ std::string FormatUtc(int64_t ms)
 
 }  // namespace
 
-kestrel::sdk::RemoteConfigService* StatManager::Service()
+kestrel::sdk::RemoteConfigService* StatManager::Service() const
 {
-    kestrel::Engine* engine = kestrel::Engine::CurrentOrNull();
-    return engine ? engine->Service<kestrel::sdk::RemoteConfigService>() : nullptr;
+    return engine().Service<kestrel::sdk::RemoteConfigService>();
 }
 
 const char* StatManager::DependencyStatusName(int status)
@@ -188,14 +187,14 @@ float StatManager::ParseFloat(const std::string& text)
     return v;
 }
 
-int StatManager::sessionCount() const { return kestrel::Engine::Current().prefs().GetInt("sessionCount", 0); }
-void StatManager::SetSessionCount(int v) { auto& p = kestrel::Engine::Current().prefs(); p.SetInt("sessionCount", v); p.Save(); }
-int StatManager::gameCount() const { return kestrel::Engine::Current().prefs().GetInt("gameCount", 0); }
-void StatManager::SetGameCount(int v) { auto& p = kestrel::Engine::Current().prefs(); p.SetInt("gameCount", v); p.Save(); }
+int StatManager::sessionCount() const { return engine().prefs().GetInt("sessionCount", 0); }
+void StatManager::SetSessionCount(int v) { auto& p = engine().prefs(); p.SetInt("sessionCount", v); p.Save(); }
+int StatManager::gameCount() const { return engine().prefs().GetInt("gameCount", 0); }
+void StatManager::SetGameCount(int v) { auto& p = engine().prefs(); p.SetInt("gameCount", v); p.Save(); }
 
 std::optional<std::string> StatManager::firstInstallVer() const
 {
-    auto& p = kestrel::Engine::Current().prefs();
+    auto& p = engine().prefs();
     if (!p.HasKey("firstInstallVer"))
         return std::nullopt;
     return p.GetString("firstInstallVer");
@@ -203,7 +202,7 @@ std::optional<std::string> StatManager::firstInstallVer() const
 
 void StatManager::SetFirstInstallVer(const std::string& v)
 {
-    auto& p = kestrel::Engine::Current().prefs();
+    auto& p = engine().prefs();
     p.SetString("firstInstallVer", v);
     p.Save();
 }

@@ -55,7 +55,7 @@ public:
     static const char* DependencyStatusName(int status);
 
 private:
-    static kestrel::sdk::RemoteConfigService* Service();
+    kestrel::sdk::RemoteConfigService* Service() const;
 };
 
 }  // namespace TovikSDK

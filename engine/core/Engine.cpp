@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cassert>
+#include <mutex>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "engine/prefs/MemoryPrefsStore.h"
@@ -10,6 +12,13 @@
 namespace kestrel {
 namespace {
 thread_local Engine* currentEngine = nullptr;
+
+// Every engine alive in the process, by address and serial number, so that a scope or a teardown
+// never makes current an engine that has been destroyed meanwhile (nor a new one that happens to
+// sit at a destroyed one's address).
+std::mutex liveMutex;
+std::unordered_map<const Engine*, uint64_t> liveEngines;
+uint64_t nextSerial = 1;
 
 void CollectSubtree(GameObject* root, std::vector<GameObject*>& out)
 {
@@ -32,13 +41,38 @@ Engine::Engine(EngineOptions options)
 {
     if (!store)
         store = std::make_unique<MemoryPrefsStore>();
-    previousCurrent = currentEngine;
+    {
+        std::lock_guard lock(liveMutex);
+        serial = nextSerial++;
+        liveEngines[this] = serial;
+    }
+    previousCurrent = LiveRef::Of(currentEngine);
     currentEngine = this;
+}
+
+Engine::LiveRef Engine::LiveRef::Of(Engine* engine)
+{
+    if (!engine)
+        return {};
+    return {engine, engine->serial};
+}
+
+Engine* Engine::LiveRef::Get() const
+{
+    if (!engine)
+        return nullptr;
+    std::lock_guard lock(liveMutex);
+    auto it = liveEngines.find(engine);
+    return it != liveEngines.end() && it->second == serial ? engine : nullptr;
 }
 
 Engine::~Engine()
 {
-    Scope scope(*this);
+    // Destroy hooks run with this engine current; afterwards the engine that was current before the
+    // teardown is current again, unless that was this one, whose predecessor then takes its place.
+    // No scope of the teardown's own may restore this engine once it is gone.
+    const LiveRef outer = LiveRef::Of(currentEngine);
+    currentEngine = this;
     instances.clear();
     systems.clear();
     for (Component* c : components)
@@ -52,8 +86,11 @@ Engine::~Engine()
     // Children before parents, so no transform points at a freed parent.
     while (!objects.empty())
         objects.pop_back();
-    if (currentEngine == this)
-        currentEngine = previousCurrent;
+    {
+        std::lock_guard lock(liveMutex);
+        liveEngines.erase(this);
+    }
+    currentEngine = (outer.engine == this ? previousCurrent : outer).Get();
 }
 
 Engine& Engine::Current()
@@ -64,8 +101,8 @@ Engine& Engine::Current()
 
 Engine* Engine::CurrentOrNull() { return currentEngine; }
 
-Engine::Scope::Scope(Engine& e) : previous(currentEngine) { currentEngine = &e; }
-Engine::Scope::~Scope() { currentEngine = previous; }
+Engine::Scope::Scope(Engine& e) : previous(LiveRef::Of(currentEngine)) { currentEngine = &e; }
+Engine::Scope::~Scope() { currentEngine = previous.Get(); }
 
 GameObject* Engine::CreateGameObject(std::string name, GameObject* parent)
 {

@@ -2,6 +2,7 @@
 // One engine: objects, the frame loop, the clock, the random source, scenes, routines, the store and
 // the main-thread queue. Class-level instances of the game ("GameManager.Instance") live in the
 // engine's context, not in the process, so tests can build one engine after another.
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -45,16 +46,25 @@ public:
     ~Engine();
     Engine(const Engine&) = delete;
 
-    // The engine whose frame or set-up is running on this thread.
+    // A reference to an engine that reads as none once that engine is destroyed.
+    struct LiveRef {
+        Engine* engine = nullptr;
+        uint64_t serial = 0;
+        static LiveRef Of(Engine* engine);
+        Engine* Get() const;
+    };
+
+    // The engine whose frame or set-up is running on this thread; none once it is destroyed.
     static Engine& Current();
     static Engine* CurrentOrNull();
-    // Makes this engine current on this thread for the scope.
+    // Makes this engine current on this thread for the scope; at its end the engine current before
+    // is current again, or none if that one has been destroyed meanwhile.
     class Scope {
     public:
         explicit Scope(Engine& e);
         ~Scope();
     private:
-        Engine* previous;
+        LiveRef previous;
     };
 
     // Objects.
@@ -200,7 +210,8 @@ private:
     std::vector<void*> services;
     std::vector<std::unique_ptr<EngineSystem>> systems;
     mutable std::vector<EngineSystem*> systemSlots;
-    Engine* previousCurrent = nullptr;
+    LiveRef previousCurrent;   // the engine current when this one was made
+    uint64_t serial = 0;       // unique in the process, never reused
 };
 
 }  // namespace kestrel
