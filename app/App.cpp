@@ -17,6 +17,7 @@
 #include "engine/ui/EventSystem.h"
 #include "game/scenes/GameScenes.h"
 #include "game/scenes/GameSystems.h"
+#include "sdk/analytics/JsonLinesAnalytics.h"
 #include "sdk/remote_config/RemoteConfigService.h"
 #include "simulator/ReportSender.h"
 #include "view/GameView.h"
@@ -44,6 +45,7 @@ App::~App()
     audio.reset();
     sounds.reset();
     remoteConfig.reset();
+    analytics.reset();   // writes what is still queued
     http.reset();
     fonts.reset();
 }
@@ -94,7 +96,11 @@ std::optional<std::string> App::SetUp()
     Engine* enginePtr = eng.get();
     remoteConfig->SetClock([enginePtr] { return enginePtr->clock().NowMs(); });
 
+    analytics = std::make_unique<sdk::JsonLinesAnalytics>(dataDir / sdk::JsonLinesAnalytics::FILE_NAME,
+                                                          [enginePtr] { return enginePtr->clock().NowMs(); });
+
     eng->SetService<TovikKestrel::GameDataAsset>(gameData.get());
+    eng->SetService<sdk::Analytics>(analytics.get());
     eng->SetService<sdk::RemoteConfigService>(remoteConfig.get());
     eng->SetService<sdk::RemoteValueSource>(remoteConfig.get());
     eng->SetService<HttpClient>(http.get());
@@ -199,6 +205,8 @@ void App::Shutdown()
         Log::Warning("App: " + std::to_string(reports->Pending()) + " simulator reports still unsent at exit");
     eng->mainThread().WaitIdle(COMPLETION_WAIT);
     eng->mainThread().Drain();
+    if (analytics && !analytics->Flush(COMPLETION_WAIT))
+        Log::Warning("App: analytics events still being written after 30 s");
 }
 
 int App::Run()

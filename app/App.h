@@ -18,6 +18,7 @@ class SdlWindow;
 class SoftwareFrame;
 namespace sdk {
 class RemoteConfigService;
+class JsonLinesAnalytics;
 }
 }  // namespace kestrel
 
@@ -69,6 +70,7 @@ private:
     std::unique_ptr<Engine> eng;
     std::unique_ptr<CurlHttpClient> http;
     std::unique_ptr<sdk::RemoteConfigService> remoteConfig;
+    std::unique_ptr<sdk::JsonLinesAnalytics> analytics;
     std::unique_ptr<TovikKestrel::ReportSender> reports;   // the simulator's; outlives every scene
     // Drawing: made on first need (the window at start, the software frame at the first screenshot).
     std::string OpenFonts();

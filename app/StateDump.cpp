@@ -88,6 +88,15 @@ nlohmann::json StateDump(Engine& engine)
         if (auto* field = o->GetComponent<InputField>(); field && !inputs.contains(o->name))
             inputs[o->name] = field->text;
     });
+    nlohmann::json fills = nlohmann::json::object();
+    engine.ForEachObject([&](GameObject* o) {
+        if (!o->activeInHierarchy())
+            return;
+        if (auto* image = o->GetComponent<Image>(); image && image->fillMethod != Image::FillMethod::None &&
+                                                     !fills.contains(o->name))
+            fills[o->name] = image->fillAmount();
+    });
+    d["fills"] = fills;
     d["active"] = active;
     d["texts"] = texts;
     d["inputs"] = inputs;

@@ -84,4 +84,19 @@ void AdsManager::ShowAppOpenAd()
         adManagerImpl->ShowAppOpenAd();
 }
 
+int AdsManager::clickCount() const { return kestrel::Engine::Current().prefs().GetInt("clickCount", 0); }
+int AdsManager::rewardCount() const { return kestrel::Engine::Current().prefs().GetInt("rewardCount", 0); }
+
+void AdsManager::addClickCount()
+{
+    StatManager::AddToCounter("clickCount", StatManagerConstants::RCKEY_NS_IAA_HIGH_CLICK,
+                              StatManagerConstants::EVENT_NS_IAA_HIGH_CLICK);
+}
+
+void AdsManager::addRewardCount()
+{
+    StatManager::AddToCounter("rewardCount", StatManagerConstants::RCKEY_NS_IAA_HIGH_REWARD,
+                              StatManagerConstants::EVENT_NS_IAA_HIGH_REWARD);
+}
+
 }  // namespace TovikSDK

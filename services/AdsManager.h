@@ -34,6 +34,13 @@ public:
     void setVideoRewardedListener(std::function<void()> call);
     AppOpenAdStatus GetAppOpenAdStatus();
     void ShowAppOpenAd();
+
+    // Stored counters; every write is saved at once. The implementation counts clicks on the
+    // banner, interstitial and rewarded ads (not on the app-open ad) and rewards earned.
+    int clickCount() const;
+    int rewardCount() const;
+    static void addClickCount();
+    static void addRewardCount();
 };
 
 }  // namespace TovikSDK

@@ -4,11 +4,15 @@
 #include <cctype>
 #include <climits>
 #include <cstdlib>
+#include <cstdio>
 #include <ctime>
+#include <vector>
 
 #include "engine/core/Log.h"
 #include "engine/platform/Platform.h"
+#include "sdk/analytics/Analytics.h"
 #include "sdk/remote_config/RemoteConfigService.h"
+#include "services/StatManagerConstants.h"
 
 namespace TovikSDK {
 namespace {
@@ -32,6 +36,35 @@ std::string FormatUtc(int64_t ms)
     std::strftime(buffer, sizeof buffer, "%Y-%m-%d %H:%M:%S", &tm);
     return buffer;
 }
+
+kestrel::sdk::Analytics* AnalyticsService()
+{
+    kestrel::Engine* engine = kestrel::Engine::CurrentOrNull();
+    return engine ? engine->Service<kestrel::sdk::Analytics>() : nullptr;
+}
+
+void Send(const std::string& name, const std::vector<kestrel::sdk::AnalyticsParameter>& parameters = {})
+{
+    if (kestrel::sdk::Analytics* analytics = AnalyticsService())
+        analytics->LogEvent(name, parameters);
+}
+
+std::string ZeroPadded(int value, int digits)
+{
+    char text[24];
+    std::snprintf(text, sizeof text, "%0*d", digits, value);
+    return text;
+}
+
+// A marker written once: an integer 1 under the key, saved at once.
+void SetMarker(const std::string& key)
+{
+    kestrel::PrefsStore& prefs = kestrel::Engine::Current().prefs();
+    prefs.SetInt(key, 1);
+    prefs.Save();
+}
+
+constexpr int64_t SECONDS_PER_DAY = 24 * 60 * 60;
 
 }  // namespace
 
@@ -86,6 +119,8 @@ void StatManager::InitializeFirebase()
     kestrel::Log::Info("Enabling data collection.");
     if (!firstInstallVer())
         SetFirstInstallVer(kestrel::Platform::AppVersion());
+    if (kestrel::sdk::Analytics* analytics = AnalyticsService())
+        analytics->SetAnalyticsCollectionEnabled(true);
     if (auto* service = Service())
         service->SetDefaults({});   // the reference defaults are not installed
     firebaseInitialized = true;
@@ -205,6 +240,132 @@ void StatManager::SetFirstInstallVer(const std::string& v)
     auto& p = engine().prefs();
     p.SetString("firstInstallVer", v);
     p.Save();
+}
+
+}  // namespace TovikSDK
+
+namespace TovikSDK {
+
+using C = StatManagerConstants;
+using kestrel::sdk::Analytics;
+
+void StatManager::LogSimpleEvent(const std::string& s)
+{
+    kestrel::Log::Info("LogSimpleEvent " + s);
+    Send(s);
+}
+
+// The key names only the log line; the parameter is always the standard item id.
+void StatManager::LogNormalEvent(const std::string& events, const std::string& key, const std::string& val)
+{
+    kestrel::Log::Info("LogSimpleEvent " + events + " key=" + key + ", val=" + val);
+    Send(events, {{Analytics::PARAMETER_ITEM_ID, val}});
+}
+
+void StatManager::LogSelectLevel(const std::string& game_id, int level)
+{
+    Send(C::EVENT_NS_GAME_START_LEVEL, {{Analytics::PARAMETER_LEVEL, game_id + ZeroPadded(level, 3)}});
+    kestrel::PrefsStore& prefs = kestrel::Engine::Current().prefs();
+    const std::string highLevelSent = std::string(C::EVENT_NS_IAA_HIGH_LEVEL) + "Sent";
+    if (level >= GetValueInt(C::RCKEY_NS_IAA_HIGH_LEVEL) && !prefs.HasKey(highLevelSent)) {
+        LogSimpleEvent(C::EVENT_NS_IAA_HIGH_LEVEL);
+        SetMarker(highLevelSent);
+    }
+    const std::string gameKey = std::string(C::EVENT_NS_IAA_HIGH_GAME) + "_" + game_id;
+    if (!prefs.HasKey(gameKey)) {
+        SetMarker(gameKey);
+        AddGameCount();
+    }
+}
+
+// The start event pads the level to three digits, the end event to five.
+void StatManager::LogFinishLevel(const std::string& game_id, int level, bool isWin, int trialNumber)
+{
+    Send(C::EVENT_NS_GAME_END_LEVEL, {{Analytics::PARAMETER_LEVEL, game_id + ZeroPadded(level, 5)},
+                                      {Analytics::PARAMETER_SUCCESS, isWin ? "1" : "0"},
+                                      {Analytics::PARAMETER_VALUE, std::to_string(trialNumber)}});
+}
+
+void StatManager::LogFinishLevel(const std::string& game_id, int level, bool isWin)
+{
+    Send(C::EVENT_NS_GAME_END_LEVEL, {{Analytics::PARAMETER_LEVEL, game_id + ZeroPadded(level, 5)},
+                                      {Analytics::PARAMETER_SUCCESS, isWin ? "1" : "0"}});
+}
+
+int StatManager::AddToCounter(const std::string& key, const std::string& thresholdKey, const std::string& event)
+{
+    kestrel::PrefsStore& prefs = kestrel::Engine::Current().prefs();
+    prefs.SetInt(key, prefs.GetInt(key, 0) + 1);
+    prefs.Save();
+    const int count = prefs.GetInt(key, 0);
+    // Equality, not "at least": a threshold of 0, or one lowered below the count, never fires.
+    if (count == GetValueInt(thresholdKey))
+        LogSimpleEvent(event);
+    return count;
+}
+
+void StatManager::AddGameCount() { AddToCounter("gameCount", C::RCKEY_NS_IAA_HIGH_GAME, C::EVENT_NS_IAA_HIGH_GAME); }
+
+void StatManager::AddSession()
+{
+    const int count = AddToCounter("sessionCount", C::RCKEY_NS_IAA_HIGH_SESSION, C::EVENT_NS_IAA_HIGH_SESSION);
+    if (count == GetValueInt(C::RCKEY_NS_IAA_HIGH_SESSION))
+        SetMarker(std::string(C::EVENT_NS_IAA_HIGH_SESSION) + "Sent");
+}
+
+void StatManager::CheckRetention()
+{
+    kestrel::Engine& engine = kestrel::Engine::Current();
+    kestrel::PrefsStore& prefs = engine.prefs();
+    const int64_t now = engine.clock().NowMs() / 1000;
+    int64_t firstOpen = now;
+    if (prefs.HasKey("FirstOpen")) {
+        const std::string stored = prefs.GetString("FirstOpen");
+        std::optional<int64_t> parsed = ParseDeviceDateTime(stored);
+        if (!parsed) {
+            kestrel::Log::Warning("StatManager: the stored FirstOpen '" + stored +
+                                  "' is not a date and time; no retention event this time, the text is kept");
+            return;
+        }
+        firstOpen = *parsed;
+    } else {
+        prefs.SetString("FirstOpen", FormatDeviceDateTime(now));
+        prefs.Save();
+    }
+    const int64_t days = (now - firstOpen) / SECONDS_PER_DAY;   // whole days, fraction dropped
+    const char* event = days == 7 ? C::EVENT_NS_IAA_RET_7D
+                      : days == 3 ? C::EVENT_NS_IAA_RET_3D
+                      : days == 1 ? C::EVENT_NS_IAA_RET_1D
+                                  : nullptr;
+    if (!event || prefs.HasKey(event))
+        return;
+    LogSimpleEvent(event);
+    SetMarker(event);
+}
+
+// The C library's "%c" under the process's locale: the device's general date-and-time format, the
+// same locale the numbers are read in.
+std::string StatManager::FormatDeviceDateTime(int64_t utcSeconds)
+{
+    std::time_t t = std::time_t(utcSeconds);
+    std::tm tm{};
+    gmtime_r(&t, &tm);
+    char buffer[128];
+    const size_t n = std::strftime(buffer, sizeof buffer, "%c", &tm);
+    return std::string(buffer, n);
+}
+
+std::optional<int64_t> StatManager::ParseDeviceDateTime(const std::string& text)
+{
+    std::tm tm{};
+    const char* end = strptime(text.c_str(), "%c", &tm);
+    if (!end)
+        return std::nullopt;
+    while (*end && std::isspace(static_cast<unsigned char>(*end)))
+        ++end;
+    if (*end)
+        return std::nullopt;
+    return int64_t(timegm(&tm));
 }
 
 }  // namespace TovikSDK

@@ -7,6 +7,10 @@ std::string TovikAppInfo::banner = "kestrel-local-banner";
 std::string TovikAppInfo::interstitial = "kestrel-local-interstitial";
 std::string TovikAppInfo::rewarded = "kestrel-local-rewarded";
 std::string TovikAppInfo::appopenad = "kestrel-local-appopen";
+std::string TovikAppInfo::interstitial_phase = "kestrel-local-interstitial-phase";
+std::string TovikAppInfo::ANDROID_GOOGLE_TEST_DEVICE_ID = "kestrel-test-device-a";
+std::string TovikAppInfo::IOS_GOOGLE_TEST_DEVICE_ID = "kestrel-test-device-b";
+std::string TovikAppInfo::StartSceneName = "LumoMyLevel";
 
 const std::string& StatManagerConstants::RCVAL_NS_GAME_CROSS_PROMOTION_JSON_MULTI()
 {

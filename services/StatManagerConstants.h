@@ -10,8 +10,12 @@
 
 namespace TovikSDK {
 
-// The per-build ad unit ids.
+// The per-build identifiers: ad unit ids, test devices and the game scene the splash opens.
 struct TovikAppInfo {
+    static std::string ANDROID_GOOGLE_TEST_DEVICE_ID;
+    static std::string IOS_GOOGLE_TEST_DEVICE_ID;
+    static std::string interstitial_phase;   // a second interstitial unit; nothing reads it
+    static std::string StartSceneName;
     static std::string banner;
     static std::string interstitial;
     static std::string rewarded;
@@ -69,6 +73,27 @@ public:
     static constexpr int RCVAL_NS_IAA_HIGH_REWARD = 3;
     static constexpr int RCVAL_NS_IAA_HIGH_GAME = 3;
     static constexpr int RCVAL_NS_IAA_HIGH_CLICK = 5;
+
+    static constexpr const char* EVENT_NS_AD_CLICK = "ns_ad_click";
+    static constexpr const char* EVENT_NS_AD_SHOW_REWARDED = "ns_ad_show_rewarded";
+    static constexpr const char* EVENT_NS_AD_EARN_REWARDED = "ns_ad_earn_rewarded";
+    static constexpr const char* EVENT_NS_GAME_START_LEVEL = "ns_game_start_level";
+    static constexpr const char* EVENT_NS_GAME_END_LEVEL = "ns_game_end_level";
+    static constexpr const char* EVENT_NS_GAME_UNLOCK_ITEM = "ns_game_unlock_item";
+    static constexpr const char* EVENT_NS_CONFIG_SUCCESS = "ns_config_success";
+    static constexpr const char* EVENT_NS_CONFIG_FAILED = "ns_config_failed";
+    static constexpr const char* EVENT_NS_IAA_HIGH_LEVEL = "ns_iaa_high_level";
+    static constexpr const char* EVENT_NS_IAA_HIGH_SESSION = "ns_iaa_high_session";
+    static constexpr const char* EVENT_NS_IAA_HIGH_CLICK = "ns_iaa_high_click";
+    static constexpr const char* EVENT_NS_IAA_HIGH_REWARD = "ns_iaa_high_reward";
+    static constexpr const char* EVENT_NS_IAA_HIGH_GAME = "ns_iaa_high_game";
+    static constexpr const char* EVENT_NS_IAA_RET_1D = "ns_iaa_ret_1d";
+    static constexpr const char* EVENT_NS_IAA_RET_3D = "ns_iaa_ret_3d";
+    static constexpr const char* EVENT_NS_IAA_RET_7D = "ns_iaa_ret_7d";
+    // Named for the record; nothing sends them.
+    static constexpr const char* EVENT_NS_GAME_OPEN_NEW_GAME = "ns_game_open_new_game";
+    static constexpr const char* EVENT_AD_PROMPT = "ad_prompt";
+    static constexpr const char* EVENT_SPEND_REWARD_ITEM = "spend_reward_item";
 
     using DefaultValue = std::variant<int, std::string>;
     // Adds the 23 reference defaults in their fixed order.

@@ -1,23 +1,28 @@
 #pragma once
-// The service layer's root object: lives across scene loads, starts remote configuration once per
-// app start, waits for it (10 seconds at most) and then opens the game scene.
-#include <string>
-
+// The service layer's root object: made in the splash scene, it survives every scene load and holds
+// the analytics and remote configuration gateway and the ads facade for the whole run (a later copy
+// destroys itself). When the splash starts it starts remote configuration.
+#include "engine/core/Engine.h"
 #include "services/SceneSingleton.h"
 
 namespace TovikSDK {
 
+class AdsManager;
 class StatManager;
 
 class TovikSDK : public kestrel::Behaviour<TovikSDK, PersistentSceneSingleton<TovikSDK>> {
 public:
-    static constexpr float REMOTE_CONFIG_TIMEOUT = 10.0f;   // seconds of real time
-    std::string gameSceneName;
-    kestrel::Ref<StatManager> statManager;
+    static constexpr const char* VERSION = "1.0.0";
+
+    kestrel::Ref<AdsManager> adsManager;     // set in the scene
+    kestrel::Ref<StatManager> statManager;   // set in the scene
 
     void Start() override;
-    kestrel::Routine StartUp();
-    void RemapReferences(const kestrel::CloneMap& map) override { map.Remap(statManager); }
+    void RemapReferences(const kestrel::CloneMap& map) override
+    {
+        map.Remap(adsManager);
+        map.Remap(statManager);
+    }
 };
 
 }  // namespace TovikSDK

@@ -149,11 +149,6 @@ void GameView::DrawSplash(Painter& p)
     sub.size = 56;
     sub.color = WithAlpha(WHITE, 0.85f);
     p.DrawText("Merge & Fight", {0, 1210, 1080, 90}, sub);
-    // A loading bar that fills as the services come up.
-    const float t = float(engine.time().unscaledTime);
-    const float fill = 1 - std::exp(-t * 1.5f);
-    p.FillRoundedRect({240, 1480, 600, 36}, 18, {0, 0, 0, 0.35f});
-    p.FillRoundedRect({246, 1486, 588 * fill, 24}, 12, GOLD);
 }
 
 void GameView::DrawSky(Painter& p, const GameManager* gm)

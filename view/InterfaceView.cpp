@@ -10,6 +10,7 @@
 #include "ui/TovikButtonScale.h"
 #include "view/Palette.h"
 #include "view/Pictures.h"
+#include "view/ServicePictures.h"
 
 namespace TovikKestrel::view {
 
@@ -105,7 +106,9 @@ void InterfaceView::DrawElement(kestrel::Painter& painter, GameObject* o)
             const kestrel::Color color = image->color;
             if (color.a <= 0 || image->fillAmount() <= 0)
                 continue;
-            if (picture == "button") {
+            const float fill = image->fillMethod == kestrel::Image::FillMethod::Horizontal ? image->fillAmount() : 1.0f;
+            if (DrawServicePicture(painter, picture, r, fill, color)) {
+            } else if (picture == "button") {
                 DrawButtonFace(painter, r, color, ButtonInteractable(o));
             } else if (picture == "rounded") {
                 DrawPanel(painter, FillPart(r, *image), color);

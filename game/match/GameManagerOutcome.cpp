@@ -181,7 +181,12 @@ void GameManager::OnLoseNextButton()
     ReloadScene();
 }
 
-void GameManager::SetTutoCheckPoint(int checkpoint) { SetTutoCheckPointValue(checkpoint); }
+void GameManager::SetTutoCheckPoint(int checkpoint)
+{
+    SetTutoCheckPointValue(checkpoint);
+    if (TutoCheckPoint() == 3)
+        TovikSDK::StatManager::LogSimpleEvent("ns_tuto_complete");
+}
 
 void GameManager::CheckShowPopups()
 {
