@@ -126,7 +126,7 @@ import json, sys
 for l in sys.stdin:
     if l.startswith("{"):
         d = json.loads(l)
-        for k in [k for k in d["prefs"] if k.endswith("Time")]:   # wall-clock stamps of the process start
+        for k in [k for k in d["prefs"] if k.endswith("Time") or k == "FirstOpen"]:   # wall-clock stamps of the process start
             d["prefs"].pop(k)
         print(json.dumps(d, sort_keys=True))'; }
 [ "$(strip <<<"$out")" = "$(strip <<<"$out3")" ] || fail "a run with screenshots differs from the same run without"
