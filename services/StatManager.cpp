@@ -315,9 +315,8 @@ void StatManager::AddSession()
 
 void StatManager::CheckRetention()
 {
-    kestrel::Engine& engine = kestrel::Engine::Current();
-    kestrel::PrefsStore& prefs = engine.prefs();
-    const int64_t now = engine.clock().NowMs() / 1000;
+    kestrel::PrefsStore& prefs = engine().prefs();
+    const int64_t now = engine().clock().NowMs() / 1000;
     int64_t firstOpen = now;
     if (prefs.HasKey("FirstOpen")) {
         const std::string stored = prefs.GetString("FirstOpen");
