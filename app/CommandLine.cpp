@@ -134,8 +134,10 @@ Options:
                         3 when a line fails
   --fps N               headless frames per second of simulated time (default 60)
   --screenshot FILE     at exit, save the last frame as a 1080x1920 PNG (headless runs draw it then)
-  --simulate            run the balance simulator until it stops (it resumes a running one), print
-                        each won level's result line ("w Id=...") and exit 0; with these settings:
+  --simulate            run the balance simulator until it stops, print each won level's result
+                        line ("w Id=...") and exit 0. A running (interrupted) simulation resumes
+                        under its id; one that has ended is reset (as the panel's reset-run button
+                        does) and a new one plays its test runs under a new id. With these settings:
     --max-level N         levels per test run (stored; default 200)
     --max-test-run M      test runs per simulation (stored; default 25)
     --sim-speed S         battle speed while simulating, 1 to 100 (stored; default 2)

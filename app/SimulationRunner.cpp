@@ -56,11 +56,29 @@ void SimulationRunner::WriteSettings()
 int SimulationRunner::Run()
 {
     Engine& e = app.engine();
-    WriteSettings();
     bool resumes = false;
     {
         Engine::Scope scope(e);
+        // An ended simulation has nothing left to resume, and starting it as the panel does would
+        // play one run past its settings: the command line begins a new one from a reset run.
+        if (GameSimulator::HasEnded()) {
+            Log::Info("Simulation " + GameSimulator::TestRunId() + " had ended; starting a new simulation");
+            GameSimulator::ResetRun();
+        }
+    }
+    WriteSettings();
+    {
+        Engine::Scope scope(e);
         resumes = GameSimulator::isSimulationRunning();
+        if (resumes && GameSimulator::TestRun() > GameSimulator::MaxTestRun()) {
+            Log::Warning("Simulation " + GameSimulator::TestRunId() + " was found running past its last run (" +
+                         std::to_string(GameSimulator::TestRun()) + " of " +
+                         std::to_string(GameSimulator::MaxTestRun()) + "); it stops here");
+            kestrel::PrefsTransaction stop(e.prefs());
+            GameSimulator::StopSimulation();
+            e.prefs().Save();
+            return 0;
+        }
     }
     int wins = 0;
     TovikKestrel::SimulatorLineSink lines{[&wins](const std::string& line) {

@@ -308,23 +308,33 @@ void GameSimulator::OnStartButton()
 
 void GameSimulator::OnResetDataButton()
 {
+    kestrel::PrefsTransaction reset(prefs());
     StopSimulation();
     prefs().DeleteAll();
+    prefs().Save();
     UpdateUI();
     engine().scenes().LoadScene(engine().scenes().ActiveSceneName());
 }
 
 void GameSimulator::OnResetRunButton()
 {
+    ResetRun();
+    UpdateUI();
+    engine().scenes().LoadScene(engine().scenes().ActiveSceneName());
+}
+
+void GameSimulator::ResetRun()
+{
+    kestrel::PrefsTransaction reset(prefs());
     StopSimulation();
     SetSimulationStartTime(0);
     ResetGameManager();
     for (const char* key : {"isShowSimulationSetting", "TestRunId", "TestRun", "LastSimulationLevel"})
         prefs().DeleteKey(key);
     prefs().Save();
-    UpdateUI();
-    engine().scenes().LoadScene(engine().scenes().ActiveSceneName());
 }
+
+bool GameSimulator::HasEnded() { return !isSimulationRunning() && TestRun() > MaxTestRun(); }
 
 void GameSimulator::ResetGameManager()
 {
@@ -335,8 +345,11 @@ void GameSimulator::ResetGameManager()
 
 std::string GameSimulator::GenerateTestRunId() { return "T" + std::to_string(engine().random().Range(100000, 999999)); }
 
+// Stored in one commit with the settings in force, so a kill leaves it either not started or
+// started with its id.
 void GameSimulator::StartSimulation()
 {
+    kestrel::PrefsTransaction start(prefs());
     if (!isSimulationRunning())
         SetTestRunId(GenerateTestRunId());   // a new simulation; a resumed one keeps its id
     SoundManager::SetSoundEnabled(false);
@@ -349,6 +362,7 @@ void GameSimulator::StartSimulation()
     _buyShooterChance = BuyShooterChance();
     _moveChance = MoveChance();
     GameManager::SetFastForwardSpeed(SimlutionFastForwardSpeed());
+    prefs().Save();
     StartRoutine(Simulate());
 }
 
@@ -571,6 +585,9 @@ Routine GameSimulator::Simulate()
                 if (GameManager* gm = manager())
                     gm->OnWinNextButton();   // stores the win and reloads the scene
             } else {
+                // The cleared progress and the next run's number in one commit: a kill between them
+                // would replay the run from level 1 under the old number.
+                kestrel::PrefsTransaction runEnd(prefs());
                 const int finishedRun = TestRun();
                 ResetGameManager();
                 SetTestRun(finishedRun + 1);
@@ -578,6 +595,7 @@ Routine GameSimulator::Simulate()
                     StopSimulation();   // the last run is over
                 else
                     engine().scenes().LoadScene(engine().scenes().ActiveSceneName());
+                prefs().Save();
             }
         } else if (inState({GameManager::State::Lose})) {
             co_await WaitForSeconds(1.0f);

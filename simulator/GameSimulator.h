@@ -119,8 +119,13 @@ public:
     void OnResetRunButton();
 
     void StartSimulation();
-    void StopSimulation();
-    void ResetGameManager();
+    static void StopSimulation();
+    static void ResetGameManager();
+    // What the reset-run button clears (the run's progress, id and counters), stored in one commit;
+    // no scene is touched.
+    static void ResetRun();
+    // The simulation stored here played all its runs and stopped by itself.
+    static bool HasEnded();
     std::string GenerateTestRunId();
     kestrel::Routine Simulate();
 

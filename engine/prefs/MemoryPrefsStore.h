@@ -18,12 +18,14 @@ public:
     bool HasKey(const std::string& key) const override;
     void DeleteKey(const std::string& key) override;
     void DeleteAll() override;
-    bool Save() override { return true; }
     std::vector<std::pair<std::string, PrefValue>> Entries() const override;
     std::optional<PrefValue> Get(const std::string& key) const override;
 
     // Replaces a key's value and type in one step (used when loading a saved store).
     void Set(const std::string& key, PrefValue value);
+
+protected:
+    bool Commit() override { return true; }
 
 private:
     // std::string orders bytewise (unsigned), so UTF-8 keys come out in code-point order.

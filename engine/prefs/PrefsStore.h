@@ -2,6 +2,9 @@
 // The preferences store: typed integers, floats and texts by key. One value of one type per key;
 // a set overwrites value and type; a typed get returns the default when the key holds another
 // type. Reads see writes at once. Save() makes everything written so far durable in one step.
+// One player action may write many keys and ask for several saves on the way; a PrefsTransaction
+// around the action turns those saves into one, at its end, so a kill leaves the store as it was
+// before the action or after it, never in between.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -26,12 +29,40 @@ public:
     virtual void DeleteKey(const std::string& key) = 0;
     virtual void DeleteAll() = 0;
     // Writes to persistent storage; a no-op for the in-memory form. Returns false when the write failed
-    // (logged by the store); the values stay in memory and the next save tries again.
-    virtual bool Save() = 0;
+    // (logged by the store); the values stay in memory and the next save tries again. Inside a
+    // PrefsTransaction it only notes that a save is due and returns true.
+    bool Save();
 
     // Every key with its value, sorted by key (for the automation dump and tests).
     virtual std::vector<std::pair<std::string, PrefValue>> Entries() const = 0;
     virtual std::optional<PrefValue> Get(const std::string& key) const = 0;
+
+    // How many saves outside a transaction went to storage so far (for tests of one commit per action).
+    int CommitCount() const { return commits_; }
+
+protected:
+    // Writes everything pending in one step; what Save() does outside a transaction.
+    virtual bool Commit() = 0;
+
+private:
+    friend class PrefsTransaction;
+    int openTransactions_ = 0;
+    bool saveDue_ = false;
+    int commits_ = 0;
+};
+
+// Scope of one action's writes: saves asked for inside it become one save when the outermost
+// scope closes (none when nothing asked for one, so a scope never adds a commit of its own).
+// Scopes nest; an inner one only adds to the outer.
+class PrefsTransaction {
+public:
+    explicit PrefsTransaction(PrefsStore& store);
+    ~PrefsTransaction();
+    PrefsTransaction(const PrefsTransaction&) = delete;
+    PrefsTransaction& operator=(const PrefsTransaction&) = delete;
+
+private:
+    PrefsStore& store;
 };
 
 }  // namespace kestrel

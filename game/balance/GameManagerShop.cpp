@@ -16,6 +16,8 @@ void GameManager::AdjustPlayerUnit()
 {
     if (PlayerCoins() < 100000)
         return;
+    // Six amounts and the exponent change together: a kill between them would lose a thousandfold.
+    kestrel::PrefsTransaction rescaling(prefs());
     // Each amount: V / 1000 + 0.5 in single precision, rounded half to even in single precision.
     auto rescale = [](float v) { return RoundHalfEvenFloat(v / 1000.0f + 0.5f); };
     SetPlayerCoins(rescale(PlayerCoins()));
@@ -32,6 +34,7 @@ void GameManager::ApplyModeOneFirstCosts()
     GameBalance* balance = GameBalance::Instance();
     if (!balance || balance->EnemyHealthMode() != 1)
         return;
+    kestrel::PrefsTransaction firstCosts(prefs());
     const float exponent = float(CurrentLevel() - 1);
     SetNextAttackerRequireCoins(
         float(RoundToInt32(std::pow(balance->NextRequireFactor(), exponent) * float(balance->DefaultAttackerCoin()))));
@@ -113,6 +116,7 @@ void BuyWithCoins(GameManager& gm, const ShopKind& kind)
     const int cell = gm.GetEmptyPlayerGrid(false);
     if (cell == -1)
         return;
+    kestrel::PrefsTransaction purchase(kestrel::Engine::Current().prefs());   // coins, price and army at once
     gm.AddPlayer(kind.id, cell, false);
     gm.AddPlayerPosition(kind.id, cell, false);
     GameManager::SetPlayerCoins(GameManager::PlayerCoins() - kind.cost());
@@ -137,6 +141,7 @@ void GrantRewardedUnit(GameManager& gm, int id)
     const int cell = gm.GetEmptyPlayerGrid(false);
     if (cell == -1)
         return;   // the half filled while the ad played: the reward is lost
+    kestrel::PrefsTransaction grant(kestrel::Engine::Current().prefs());
     gm.AddPlayer(id, cell, false);
     gm.AddPlayerPosition(id, cell, false);
     PlayNewPlayerSound();

@@ -77,6 +77,7 @@ void GameManager::ComputeLoseCoins() { AdjustEarnedCoins(*this, false); }
 void GameManager::UpdateWinTimes()
 {
     const int now = GetCurrentTimestamp();
+    kestrel::PrefsTransaction winTimes(prefs());
     if (LastWinTime() != 0)
         SetLevelDuration(now - LastWinTime());
     SetLastWinTime(now);
@@ -115,6 +116,7 @@ void GameManager::DecideWinScreen()
 
 void GameManager::OnWinNextButton()
 {
+    kestrel::PrefsTransaction leaving(prefs());   // the pay and the next level, or neither
     SetPlayerCoins(PlayerCoins() + levelEarnCoins);
     SetEnemyCoins(EnemyCoins() + levelEarnCoinsEnemy);
     WinNextLevel();
@@ -143,6 +145,7 @@ void GameManager::OnWinVideoButtonRewarded() { StartRoutine(OnWinVideoButtonRewa
 kestrel::Routine GameManager::OnWinVideoButtonRewardedIEnumerator()
 {
     co_await kestrel::WaitForFrame();
+    kestrel::PrefsTransaction leaving(prefs());
     SetPlayerCoins(PlayerCoins() + 3 * levelEarnCoins);
     SetEnemyCoins(EnemyCoins() + levelEarnCoinsEnemy);
     WinNextLevel();
@@ -150,6 +153,7 @@ kestrel::Routine GameManager::OnWinVideoButtonRewardedIEnumerator()
 
 void GameManager::WinNextLevel()
 {
+    kestrel::PrefsTransaction leaving(prefs());
     if (TutoCheckPoint() == 1)
         SetTutoCheckPoint(2);
     else if (TutoCheckPoint() == 2)
@@ -167,6 +171,7 @@ void GameManager::WinNextLevel()
 
 void GameManager::OnLoseNextButton()
 {
+    kestrel::PrefsTransaction leaving(prefs());   // the pay and the trial counts, or neither
     SetPlayerCoins(PlayerCoins() + levelEarnCoins);
     SetEnemyCoins(EnemyCoins() + levelEarnCoinsEnemy);
     if (TutoCheckPoint() == 0)
@@ -263,6 +268,7 @@ void GameManager::ExtraCoinRewared() { StartRoutine(ExtraCoinRewaredEnumerator()
 kestrel::Routine GameManager::ExtraCoinRewaredEnumerator()
 {
     co_await kestrel::WaitForSeconds(0.1f * float(FastForwardSpeed()));
+    kestrel::PrefsTransaction grant(prefs());
     SetPlayerCoins(PlayerCoins() + extraCoins);
     if (PlayerCoinText)
         PlayerCoinText->text = FormatFloat(PlayerCoins());

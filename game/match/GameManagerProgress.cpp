@@ -101,6 +101,7 @@ void GameManager::LoadPlayerPositions(bool isEnemy)
 
 void GameManager::SavePlayerPositions()
 {
+    kestrel::PrefsTransaction bothArmies(prefs());
     UpdatePlayerPositions();
     prefs().SetString("PlayerPositions", PlayerPos::ToJson(PlayerPositions));
     prefs().Save();
@@ -117,6 +118,7 @@ void GameManager::LoadCheckPointPlayerPref()
     const int checkpoint = TutoCheckPoint();
     if (checkpoint >= 3)
         return;
+    kestrel::PrefsTransaction restore(prefs());   // coins, prices and army of the checkpoint together
     const std::string a = std::to_string(default_attacker_id);
     const std::string s = std::to_string(default_shooter_id);
     const std::string oneAttacker = "{\"playerId\":" + a + ",\"row\":0,\"col\":2}";

@@ -40,6 +40,7 @@ static void EnemyAiBuy(GameManager& gm, int id, float (*cost)(), void (*setCost)
     const int cell = gm.GetEmptyPlayerGrid(true);
     if (cell == -1)
         return;
+    kestrel::PrefsTransaction purchase(kestrel::Engine::Current().prefs());   // coins, price and army at once
     gm.AddPlayer(id, cell, true);
     const float price = cost();
     GameManager::SetEnemyCoins(GameManager::EnemyCoins() - price);

@@ -45,6 +45,19 @@ after=$(run "$WORK/sim" "$WORK/dump.txt" 2>/dev/null)
 expect_eq "stopped" "$(field 1 'd["prefs"]["isSimulationRunning"]' <<<"$after")" 0
 expect_eq "test run after the last" "$(field 1 'd["prefs"]["TestRun"]' <<<"$after")" 3
 
+# Started again once it has ended, the simulation is reset and plays its two runs anew under a new
+# id, instead of one run past its settings.
+rc=0
+"$KESTREL" --headless --seed 4 --data-dir "$WORK/sim" --simulate --sim-server "$URL" >"$WORK/again.out" \
+  2>"$WORK/again.err" || rc=$?
+expect_eq "second simulation exit status" "$rc" 0
+again=$(sed -n '1s/^w Id=\(T[0-9]*\) .*/\1/p' "$WORK/again.out")
+[ -n "$again" ] && [ "$again" != "$id" ] || fail "the second simulation did not get a new id ($again after $id)"
+expect_eq "second simulation's records" "$(records "$again" | tr '\n' ' ')" "1/1 1/2 1/3 2/1 2/2 2/3 "
+after=$(run "$WORK/sim" "$WORK/dump.txt" 2>/dev/null)
+expect_eq "test run after the second simulation" "$(field 1 'd["prefs"]["TestRun"]' <<<"$after")" 3
+"$KESTREL" --help | grep -q 'one that has ended is reset' || fail "--help does not say what an ended simulation does"
+
 # Parallel jobs: each its own folder and seed, so each its own simulation id.
 rc=0
 "$KESTREL" --headless --seed 11 --data-dir "$WORK/par" --simulate --max-level 2 --max-test-run 1 --jobs 3 \

@@ -377,7 +377,7 @@ SqlitePrefsStore::SqlitePrefsStore(fs::path path, std::unique_ptr<Db> db, Memory
 {
 }
 
-SqlitePrefsStore::~SqlitePrefsStore() { Save(); }
+SqlitePrefsStore::~SqlitePrefsStore() { Commit(); }
 
 int32_t SqlitePrefsStore::GetInt(const std::string& key, int32_t defaultValue) const
 {
@@ -429,7 +429,7 @@ void SqlitePrefsStore::DeleteAll()
     clearAll_ = true;
 }
 
-bool SqlitePrefsStore::Save()
+bool SqlitePrefsStore::Commit()
 {
     if (!clearAll_ && dirty_.empty())
         return true;

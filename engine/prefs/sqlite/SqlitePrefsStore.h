@@ -32,14 +32,16 @@ public:
     bool HasKey(const std::string& key) const override;
     void DeleteKey(const std::string& key) override;
     void DeleteAll() override;
-    // Costs one fsync of the write-ahead log when something changed; nothing otherwise.
-    bool Save() override;
     std::vector<std::pair<std::string, PrefValue>> Entries() const override;
     std::optional<PrefValue> Get(const std::string& key) const override;
 
     // Where a bad store file found at open was moved to, if one was.
     std::optional<std::filesystem::path> MovedAsidePath() const { return movedAside_; }
     const std::filesystem::path& FilePath() const { return path_; }
+
+protected:
+    // Costs one fsync of the write-ahead log when something changed; nothing otherwise.
+    bool Commit() override;
 
 private:
     struct Db;  // the connection and its statements; keeps sqlite3.h out of this header

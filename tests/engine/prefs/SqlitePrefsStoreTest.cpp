@@ -91,6 +91,38 @@ TEST(SqlitePrefsStore, OnlySavedChangesReachTheFileAndQuitSaves)
     EXPECT_EQ(SqlitePrefsStore::Open(dir.path)->Entries(), (Entries{{"after", 3.5f}}));
 }
 
+// The saves asked for inside a transaction reach the file as one, when the outermost scope closes,
+// and a scope in which nobody asked for a save writes nothing.
+TEST(SqlitePrefsStore, SavesInsideATransactionBecomeOneCommitAtItsEnd)
+{
+    TempDir dir;
+    auto store = SqlitePrefsStore::Open(dir.path);
+    ASSERT_NE(store, nullptr);
+    auto onDisk = [&] { return SqlitePrefsStore::Open(dir.path)->Entries(); };
+    {
+        PrefsTransaction action(*store);
+        store->SetFloat("coins", 0.0f);
+        EXPECT_TRUE(store->Save());
+        {
+            PrefsTransaction inner(*store);
+            store->SetString("army", "1|");
+            EXPECT_TRUE(store->Save());
+        }
+        store->SetInt("trial", 2);   // a key whose setter never saves rides along
+        EXPECT_EQ(onDisk(), Entries{});
+        EXPECT_EQ(store->CommitCount(), 0);
+    }
+    EXPECT_EQ(store->CommitCount(), 1);
+    EXPECT_EQ(onDisk(), (Entries{{"army", std::string("1|")}, {"coins", 0.0f}, {"trial", int32_t(2)}}));
+
+    {
+        PrefsTransaction nothingAsked(*store);
+        store->SetInt("trial", 3);
+    }
+    EXPECT_EQ(store->CommitCount(), 1);
+    EXPECT_EQ(onDisk(), (Entries{{"army", std::string("1|")}, {"coins", 0.0f}, {"trial", int32_t(2)}}));
+}
+
 TEST(SqlitePrefsStore, CrashBeforeSaveKeepsThePreviousSave)
 {
     TempDir dir;
