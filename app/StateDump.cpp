@@ -3,8 +3,12 @@
 #include "engine/render/Camera.h"
 #include "engine/ui/Ui.h"
 #include "game/board/Board.h"
+#include "game/board/DragPlayerHandler.h"
+#include "game/board/Grid.h"
 #include "game/board/Player.h"
 #include "game/match/GameManager.h"
+#include "game/tutorial/TutoHand.h"
+#include "ui/ButtonPulse.h"
 
 namespace kestrel::app {
 namespace {
@@ -43,6 +47,50 @@ nlohmann::json Units(const std::vector<Ref<Player>>& roster, const TovikKestrel:
         out.back()["screen"] = screen.z > 0 ? nlohmann::json{screen.x, screen.y} : nlohmann::json(nullptr);
     }
     return out;
+}
+
+nlohmann::json Point(Vector3 p) { return nlohmann::json{p.x, p.y}; }
+
+// The tutorial as a player meets it: the stored checkpoint, the hand, the drag switches, the
+// pulsing buy buttons and the friend cells not in their normal look.
+nlohmann::json Tutorial(Engine& engine, GameManager* gm)
+{
+    nlohmann::json t;
+    t["checkpoint"] = GameManager::TutoCheckPoint();
+    const TovikKestrel::TutoHand* hand = gm ? gm->tutoHand.Get() : nullptr;
+    if (hand) {
+        t["hand"] = {{"shown", hand->isShow},
+                     {"animation", hand->currentAnimation},
+                     {"text", hand->text ? hand->text->text : std::string()},
+                     {"from", Point(hand->fromScreenPoint)},
+                     {"to", Point(hand->toScreenPoint)},
+                     {"at", Point(hand->ScreenPoint())}};
+    } else {
+        t["hand"] = nullptr;
+    }
+    const auto* drag = engine.Instance<TovikKestrel::DragPlayerHandler>();
+    t["drag"] = drag ? nlohmann::json{{"running", drag->isRunning}, {"allowedPlayerId", drag->allowedPlayerId}}
+                     : nlohmann::json(nullptr);
+    nlohmann::json pulsing = nlohmann::json::array();
+    if (gm)
+        for (const auto* button : {&gm->ShooterButtonCoin, &gm->AttackerButtonCoin, &gm->ShooterButtonVideo,
+                                   &gm->AttackerButtonVideo}) {
+            const GameObject* o = button->Get();
+            const Transform* parent = o ? o->transform().parent() : nullptr;
+            const auto* pulse = parent ? parent->gameObject()->GetComponent<TovikKestrel::ButtonPulse>() : nullptr;
+            if (pulse && pulse->Pulsing())
+                pulsing.push_back(o->name);
+        }
+    t["pulsing"] = pulsing;
+    nlohmann::json highlights = nlohmann::json::object();
+    if (const TovikKestrel::Board* board = gm ? gm->board.Get() : nullptr)
+        for (int cell = 0; cell < board->CellCount(); ++cell)
+            if (const TovikKestrel::Grid* grid = board->GridAt(cell, false);
+                grid && grid->status != TovikKestrel::Grid::Status::NORMAL)
+                highlights[std::to_string(cell)] =
+                    grid->status == TovikKestrel::Grid::Status::MOVE_OK ? "MOVE_OK" : "MOVE_FAIL";
+    t["highlights"] = highlights;
+    return t;
 }
 
 }  // namespace
@@ -100,6 +148,7 @@ nlohmann::json StateDump(Engine& engine)
     d["active"] = active;
     d["texts"] = texts;
     d["inputs"] = inputs;
+    d["tutorial"] = Tutorial(engine, gm);
     return d;
 }
 

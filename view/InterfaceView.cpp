@@ -6,11 +6,14 @@
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Ui.h"
 #include "game/balance/GameData.h"
+#include "engine/anim/Animator.h"
+#include "game/tutorial/DarkBlocker.h"
 #include "game/tutorial/TutoHand.h"
 #include "ui/TovikButtonScale.h"
 #include "view/Palette.h"
 #include "view/Pictures.h"
 #include "view/ServicePictures.h"
+#include "view/TutorialPictures.h"
 
 namespace TovikKestrel::view {
 
@@ -115,12 +118,17 @@ void InterfaceView::DrawElement(kestrel::Painter& painter, GameObject* o)
             } else if (picture == "coin") {
                 DrawCoin(painter, r, color);
             } else if (picture == "hand") {
-                // The tutorial hand taps where it points, and is away while it waits.
+                // What the finger does follows the hand's animation state and its time in it.
+                auto* animator = o->GetComponent<kestrel::Animator>();
                 auto* hand = o->GetComponentInParent<TutoHand>();
-                if (hand && hand->currentAnimation == "MoveAway")
-                    continue;
-                const float tap = 0.5f + 0.5f * std::sin(float(engine.time().unscaledTime) * 6.0f);
-                DrawHand(painter, {r.x, r.y + 18 * tap, r.width, r.height}, color);
+                const float t = animator ? animator->NormalizedTime() : 0;
+                DrawTutoHand(painter, r, color, hand ? hand->currentAnimation : "Idle", t - std::floor(t));
+            } else if (auto* blocker = o->GetComponent<DarkBlocker>()) {
+                std::optional<Rect> hole;
+                if (blocker->Hole())
+                    hole = DrawnRect(blocker->highlighted.Get());   // the pulse included
+                const float t = float(engine.time().unscaledTime) / 1.2f;
+                DrawDarkBlocker(painter, r, color, hole, t - std::floor(t));
             } else if (DrawIcon(painter, picture, r, color)) {
             } else if (picture.rfind("unit:", 0) == 0) {
                 DrawUnitPortrait(painter, r, picture, catalogue, ButtonInteractable(o) ? color : Grey(color));

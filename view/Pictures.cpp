@@ -55,22 +55,41 @@ void DrawCoin(kestrel::Painter& p, const Rect& r, Color color)
     p.FillEllipse({c.x - radius * 0.35f, c.y - radius * 0.4f}, {radius * 0.28f, radius * 0.14f}, {1, 1, 1, 0.45f * color.a});
 }
 
-void DrawHand(kestrel::Painter& p, const Rect& r, Color color)
+void DrawHand(kestrel::Painter& p, const Rect& r, Color color, float tilt)
 {
     // A gloved hand pointing up: the index finger, the fist, the thumb, a dark rim for contrast.
+    // The tilt turns it about the wrist, radians, clockwise on screen.
     const float u = std::min(r.width / 1.0f, r.height / 1.2f);
     const Vector2 o{r.x + r.width / 2, r.y + r.height * 0.1f};
     auto at = [&](float x, float y) { return Vector2{o.x + x * u, o.y + y * u}; };
+    const Vector2 wrist = at(0, 1.0f);
+    const float cs = std::cos(tilt), sn = std::sin(tilt);
+    std::vector<Vector2> pts;
+    auto fill = [&](Color c) {
+        for (Vector2& q : pts) {
+            const Vector2 d = q - wrist;
+            q = {wrist.x + d.x * cs - d.y * sn, wrist.y + d.x * sn + d.y * cs};
+        }
+        p.FillConvex(pts, c);
+        pts.clear();
+    };
     const Color rim = WithAlpha(INK, 0.85f * color.a);
     for (int pass = 0; pass < 2; ++pass) {
         const float g = pass == 0 ? u * 0.05f : 0;
         const Color c = pass == 0 ? rim : color;
-        p.FillRoundedRect({at(-0.1f, 0).x - g, at(0, 0).y - g, 0.2f * u + 2 * g, 0.6f * u + 2 * g}, 0.1f * u + g, c);
-        p.FillRoundedRect({at(-0.3f, 0).x - g, at(0, 0.45f).y - g, 0.62f * u + 2 * g, 0.6f * u + 2 * g}, 0.16f * u + g, c);
-        p.FillEllipse(at(-0.34f, 0.62f), {0.12f * u + g, 0.2f * u + g}, c);
+        p.RoundedRectPoints({at(-0.1f, 0).x - g, at(0, 0).y - g, 0.2f * u + 2 * g, 0.6f * u + 2 * g}, 0.1f * u + g, pts);
+        fill(c);
+        p.RoundedRectPoints({at(-0.3f, 0).x - g, at(0, 0.45f).y - g, 0.62f * u + 2 * g, 0.6f * u + 2 * g}, 0.16f * u + g, pts);
+        fill(c);
+        p.EllipsePoints(at(-0.34f, 0.62f), {0.12f * u + g, 0.2f * u + g}, pts);
+        fill(c);
     }
-    p.Line(at(0.05f, 0.6f), at(0.05f, 0.8f), u * 0.025f, WithAlpha(Scale(color, 0.75f), color.a));
-    p.Line(at(0.18f, 0.62f), at(0.18f, 0.8f), u * 0.025f, WithAlpha(Scale(color, 0.75f), color.a));
+    const Color crease = WithAlpha(Scale(color, 0.75f), color.a);
+    for (float x : {0.05f, 0.18f}) {
+        pts = {at(x - 0.0125f, x == 0.05f ? 0.6f : 0.62f), at(x + 0.0125f, x == 0.05f ? 0.6f : 0.62f),
+               at(x + 0.0125f, 0.8f), at(x - 0.0125f, 0.8f)};
+        fill(crease);
+    }
 }
 
 bool DrawIcon(kestrel::Painter& p, const std::string& name, const Rect& r, Color color)

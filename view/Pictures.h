@@ -16,7 +16,9 @@ namespace TovikKestrel::view {
 void DrawButtonFace(kestrel::Painter& p, const kestrel::Rect& r, kestrel::Color color, bool interactable);
 void DrawPanel(kestrel::Painter& p, const kestrel::Rect& r, kestrel::Color color);
 void DrawCoin(kestrel::Painter& p, const kestrel::Rect& r, kestrel::Color color);
-void DrawHand(kestrel::Painter& p, const kestrel::Rect& r, kestrel::Color color);
+// The pointing hand: the fingertip at the top middle, a tenth of the height down; tilted about the
+// wrist by `tilt` radians, clockwise on screen.
+void DrawHand(kestrel::Painter& p, const kestrel::Rect& r, kestrel::Color color, float tilt = 0);
 // Small icons: "cards" (the collection), "lock", "sword" (attack), "heart" (health).
 // Returns false for a name it does not know.
 bool DrawIcon(kestrel::Painter& p, const std::string& name, const kestrel::Rect& r, kestrel::Color color);

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <map>
 #include <thread>
 
 #include "engine/core/Log.h"
@@ -29,11 +30,25 @@ std::string Platform::AppVersion() { return KESTREL_VERSION; }
 std::string Platform::AppIdentifier() { return "com.tovik.kestrel"; }
 bool Platform::IsDevelopmentBuild() { return KESTREL_DEVELOPMENT_BUILD; }
 
+namespace {
+// The packaged resources: the build's facts, unless replaced.
+std::map<std::string, std::optional<std::string>>& TextResources()
+{
+    static std::map<std::string, std::optional<std::string>> resources{{"BuildTime", std::string(buildinfo::BuildTime())}};
+    return resources;
+}
+}  // namespace
+
 std::optional<std::string> Platform::TextResource(const std::string& name)
 {
-    if (name == "BuildTime")
-        return std::string(buildinfo::BuildTime());
-    return std::nullopt;
+    const auto& resources = TextResources();
+    auto it = resources.find(name);
+    return it == resources.end() ? std::nullopt : it->second;
+}
+
+void Platform::SetTextResource(const std::string& name, std::optional<std::string> text)
+{
+    TextResources()[name] = std::move(text);
 }
 
 namespace {

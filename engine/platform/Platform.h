@@ -14,6 +14,9 @@ public:
     static bool IsDevelopmentBuild();
     // A packaged text resource by name ("BuildTime"), or none.
     static std::optional<std::string> TextResource(const std::string& name);
+    // Packages a text resource under that name in place of the built one; none removes it. For
+    // tests and tools that need an app without (or with another) resource.
+    static void SetTextResource(const std::string& name, std::optional<std::string> text);
     // Whether the app keeps running while it is in the background. A desktop window and a headless
     // run never pause, so this is only remembered.
     static bool RunInBackground();

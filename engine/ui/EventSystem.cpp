@@ -26,6 +26,15 @@ std::vector<Component*> Snapshot(GameObject* o)
     return v;
 }
 
+bool PassesFilters(GameObject* o, Vector2 point)
+{
+    for (const auto& c : o->Components())
+        if (auto* filter = dynamic_cast<const RaycastFilter*>(c.get()); filter && c->enabled() &&
+                                                                        !filter->IsRaycastLocationValid(point))
+            return false;
+    return true;
+}
+
 }  // namespace
 
 void EventSystem::ForEachDrawn(const std::function<void(GameObject*)>& visit) const
@@ -55,7 +64,7 @@ Graphic* EventSystem::HitTest(Vector2 point) const
             if (!g->takesHits || !g->enabled())
                 continue;
             auto* r = o->GetComponent<UiRect>();
-            if (r && r->ScreenRect().Contains(point))
+            if (r && r->ScreenRect().Contains(point) && PassesFilters(o, point))
                 top = g;   // later in drawing order is on top
         }
     });

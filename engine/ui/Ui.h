@@ -65,6 +65,14 @@ public:
     bool bold = false;
 };
 
+// Mixed into a component whose object's graphics catch the pointer only at some points of their
+// rectangle (a blocker with a hole in it). Consulted by the hit test for every graphic of the object.
+class RaycastFilter {
+public:
+    virtual ~RaycastFilter() = default;
+    virtual bool IsRaycastLocationValid(Vector2 screenPoint) const = 0;
+};
+
 struct PointerEvent {
     Vector2 position;
 };

@@ -9,6 +9,9 @@
 #include "game/board/PlayerCanvas.h"
 #include "game/board/ShootObject.h"
 #include "game/board/UnitModel.h"
+#include "ui/IKPole.h"
+#include "ui/IKTarget.h"
+#include "ui/LookAtCamera.h"
 
 namespace TovikKestrel {
 
@@ -93,8 +96,17 @@ kestrel::GameObject* UnitFactory::BuildTemplate(kestrel::Engine& engine, const U
     spawn->transform().localPosition = {0, 1.0f, 0.45f};
     p->ShootSpwanPoint = spawn;
 
+    // The pole and target points of the figure's arm, for an inverse-kinematics set-up.
+    kestrel::GameObject* pole = engine.CreateGameObject("IKPole", o);
+    pole->transform().localPosition = {0.45f, 0.9f, -0.3f};
+    pole->AddComponent<IKPole>();
+    kestrel::GameObject* target = engine.CreateGameObject("IKTarget", o);
+    target->transform().localPosition = {0.3f, 1.0f, 0.5f};
+    target->AddComponent<IKTarget>();
+
     kestrel::GameObject* canvasObject = engine.CreateGameObject("PlayerCanvas", o);
     canvasObject->transform().localPosition = {0, CANVAS_HEIGHT, 0};
+    canvasObject->AddComponent<LookAtCamera>();   // the health bar and the damage text face the camera
     auto* canvas = canvasObject->AddComponent<PlayerCanvas>();
     kestrel::GameObject* bar = engine.CreateGameObject("PlayerCanvas.healthBar", canvasObject);
     auto* barImage = bar->AddComponent<kestrel::Image>();

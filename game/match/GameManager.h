@@ -212,8 +212,16 @@ public:
     void GenerateEnemiesByFormula();
     void GenerateLevelHardCodePlayers();
     void GenerateLevelDebug();            // bound to no step of the level flow
-    void SetupTuto(int level);            // the tutorial script; filled in with the tutorial
+
+    // The tutorial script (game/tutorial/GameManagerTutorial.cpp).
+    void SetupTuto(int level);
     void SetupSimpleTuto();
+    void OnLevel1TutoBuyShooterFinished();
+    void OnLevel2TutoBuyAttackerFinished();
+    void OnLevel1TutoMoveShooterFinished(Player* player, Grid* fromGrid, Grid* toGrid);
+    void OnLevel2TutoMergeAttackerFinished(Player* player, Grid* fromGrid, Grid* toGrid);
+    void OnSimpleTutoPlayerMergeFinished(Player* player, Grid* fromGrid, Grid* toGrid);
+    void SetTutoCheckPoint(int checkpoint);
 
     // The enemy AI's actions (game/opponent/GameManagerEnemyAi.cpp).
     kestrel::Ref<EnemyAI> enemyAi;
@@ -243,7 +251,6 @@ public:
     kestrel::Routine OnWinVideoButtonRewardedIEnumerator();
     void OnLoseNextButton();
     void WinNextLevel();
-    void SetTutoCheckPoint(int checkpoint);
     void CheckShowPopups();
     bool ShouldShowTryNewCharacterPopup();
     void ShowTryNewCharacterPopup();
@@ -271,6 +278,13 @@ public:
 
 private:
     static kestrel::PrefsStore& prefs();
+    // The tutorial's switches and listeners.
+    void SetTutoDragging(bool running, int allowedPlayerId);
+    void SetBuyButtonPulse(const kestrel::Ref<kestrel::GameObject>& button, bool on);
+    void AddTutoClickListener(const kestrel::Ref<kestrel::GameObject>& button, void (GameManager::*listener)());
+    void HighlightFriendCell(int cell);
+    int tutoMoveListener = 0;    // drag handler listener tokens; 0 while none is added
+    int tutoMergeListener = 0;
 };
 
 }  // namespace TovikKestrel

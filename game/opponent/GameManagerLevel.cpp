@@ -197,8 +197,4 @@ void GameManager::GenerateLevelDebug()
     enemyReady = true;
 }
 
-// The tutorial scripts come with the tutorial.
-void GameManager::SetupTuto(int) {}
-void GameManager::SetupSimpleTuto() {}
-
 }  // namespace TovikKestrel

@@ -23,7 +23,13 @@
 #include "game/scenes/SceneColors.h"
 #include "game/scenes/SimulatorPanel.h"
 #include "game/scenes/UiFactory.h"
-#include "game/tutorial/TutoHand.h"
+#include "game/scenes/TutorialOverlay.h"
+#include "ui/BannerPlaceHolder.h"
+#include "ui/BuildTimeText.h"
+#include "ui/ButtonPulse.h"
+#include "ui/DelayDisplay.h"
+#include "ui/FpsText.h"
+#include "ui/VersionText.h"
 
 namespace TovikKestrel {
 
@@ -34,7 +40,8 @@ using kestrel::Rect;
 namespace {
 
 using namespace SceneColors;
-constexpr int OVERLAY_LAYER = 12;   // drawn and hit whatever the main camera does with the "UI" layer
+constexpr int OVERLAY_LAYER = 12;
+constexpr Color FAINT_TEXT{0.72f, 0.76f, 0.84f, 1};   // facts for the curious: version, build, frame rate   // drawn and hit whatever the main camera does with the "UI" layer
 
 // Binds a button to a controller action by name; the call is skipped once the controller is gone.
 std::function<void()> Action(kestrel::Ref<GameManager> gm, void (GameManager::*method)())
@@ -43,6 +50,25 @@ std::function<void()> Action(kestrel::Ref<GameManager> gm, void (GameManager::*m
         if (GameManager* m = gm.Get())
             (m->*method)();
     };
+}
+
+// A holder of one button with a pulse that is off until switched on.
+GameObject* PulseHolder(UiFactory& ui, GameObject* parent, const std::string& name, Rect rect)
+{
+    GameObject* holder = ui.Panel(parent, name, rect);
+    holder->AddComponent<ButtonPulse>()->SetEnabled(false);
+    return holder;
+}
+
+// Fades a button's label in after a while, so the first tap goes to the offer above it.
+void FadeInLabel(kestrel::Button* button, float delay, float duration)
+{
+    for (kestrel::Transform* child : button->gameObject()->transform().children())
+        if (child->gameObject()->GetComponent<kestrel::Text>()) {
+            auto* fade = child->gameObject()->AddComponent<DelayDisplay>();
+            fade->delay = delay;
+            fade->duration = duration;
+        }
 }
 
 void BuildPreparationScreen(UiFactory& ui, GameObject* canvas, GameManager* gm)
@@ -61,8 +87,10 @@ void BuildPreparationScreen(UiFactory& ui, GameObject* canvas, GameManager* gm)
     gm->FastForwardText = ui.Text(ff->gameObject(), "FastForwardText", {0, 0, 200, 110}, "x2", 64);
 
     // The shop and the start button sit in the lower third, for one-thumb play.
-    kestrel::Button* attacker = ui.Button(menu, "AttackerButtonCoin", {60, 1420, 300, 250}, BLUE,
-                                          "OnAttackerButtonCoin", Action(gm, &GameManager::OnAttackerButtonCoin));
+    // Each coin button sits in a holder of its own, the one the tutorial makes pulse.
+    kestrel::Button* attacker = ui.Button(PulseHolder(ui, menu, "AttackerButtonCoinHolder", {60, 1420, 300, 250}),
+                                          "AttackerButtonCoin", {0, 0, 300, 250}, BLUE, "OnAttackerButtonCoin",
+                                          Action(gm, &GameManager::OnAttackerButtonCoin));
     gm->AttackerButtonCoin = attacker->gameObject();
     gm->AttackerButtonCoinImage = ui.Image(attacker->gameObject(), "AttackerButtonCoinImage", {90, 20, 120, 120},
                                            {1, 1, 1, 1}, false, "unit:attacker");
@@ -75,8 +103,9 @@ void BuildPreparationScreen(UiFactory& ui, GameObject* canvas, GameManager* gm)
     ui.Text(attackerVideo->gameObject(), "AttackerButtonVideoLabel", {0, 150, 300, 90}, "FREE", 56);
     attackerVideo->gameObject()->SetActive(false);
 
-    kestrel::Button* shooter = ui.Button(menu, "ShooterButtonCoin", {720, 1420, 300, 250}, BLUE,
-                                         "OnShooterButtonCoin", Action(gm, &GameManager::OnShooterButtonCoin));
+    kestrel::Button* shooter = ui.Button(PulseHolder(ui, menu, "ShooterButtonCoinHolder", {720, 1420, 300, 250}),
+                                         "ShooterButtonCoin", {0, 0, 300, 250}, BLUE, "OnShooterButtonCoin",
+                                         Action(gm, &GameManager::OnShooterButtonCoin));
     gm->ShooterButtonCoin = shooter->gameObject();
     gm->ShooterButtonCoinImage = ui.Image(shooter->gameObject(), "ShooterButtonCoinImage", {90, 20, 120, 120},
                                           {1, 1, 1, 1}, false, "unit:shooter");
@@ -122,9 +151,10 @@ void BuildResultScreens(UiFactory& ui, GameObject* canvas, GameManager* gm)
     gm->WinContinueButton = ui.Button(win, "WinContinueButton", {240, 1400, 600, 180}, GREEN, "OnWinNextButton",
                                       Action(gm, &GameManager::OnWinNextButton), "CONTINUE", 64)
                                 ->gameObject();
-    gm->WinNoThanksButton = ui.Button(win, "WinNoThanksButton", {340, 1620, 400, 120}, GREY, "OnWinNextButton",
-                                      Action(gm, &GameManager::OnWinNextButton), "No thanks", 48)
-                                ->gameObject();
+    kestrel::Button* noThanks = ui.Button(win, "WinNoThanksButton", {340, 1620, 400, 120}, GREY, "OnWinNextButton",
+                                          Action(gm, &GameManager::OnWinNextButton), "No thanks", 48);
+    FadeInLabel(noThanks, 1.5f, 0.5f);
+    gm->WinNoThanksButton = noThanks->gameObject();
     win->SetActive(false);
 
     GameObject* lose = ui.Image(canvas, "LoseMenu", {0, 0, 1080, 1920}, PANEL_DIM, true)->gameObject();
@@ -254,26 +284,21 @@ void BuildUnlockOverlay(UiFactory& ui, GameManager* gm)
                                      "OnNewCharAnimationMenuOk", Action(gm, &GameManager::OnNewCharAnimationMenuOk));
     ui.Text(tap->gameObject(), "NewCharAnimationMenu.title", {90, 220, 900, 150}, "NEW HERO UNLOCKED!", 80, GOLD)->bold =
         true;
-    ui.Text(tap->gameObject(), "NewCharAnimationMenu.hint", {90, 1640, 900, 100}, "Tap to continue", 52);
+    auto* hint = ui.Text(tap->gameObject(), "NewCharAnimationMenu.hint", {90, 1640, 900, 100}, "Tap to continue", 52)
+                     ->gameObject()->AddComponent<DelayDisplay>();
+    hint->delay = 1.0f;
+    hint->duration = 0.6f;
     gm->NewCharAnimationMenu = tap->gameObject();
     SetLayerRecursively(overlay, OVERLAY_LAYER);
     tap->gameObject()->SetActive(false);
 }
 
-void BuildOverlays(UiFactory& ui, GameObject* canvas, GameManager* gm)
+void BuildOverlays(UiFactory& ui, GameManager* gm)
 {
     // The collection and the popups cover every other screen and button, the simulator's too.
     GameObject* popups = ui.Canvas("PopupCanvas", 8);
     BuildCollection(ui, popups, gm);
     BuildPopups(ui, popups, gm);
-    gm->DarkBlocker = ui.Image(canvas, "DarkBlocker", {0, 0, 1080, 1920}, {0, 0, 0, 0.55f}, true)->gameObject();
-
-    GameObject* handObject = ui.Panel(canvas, "TutoHand", {0, 0, 1080, 1920});
-    auto* hand = handObject->AddComponent<TutoHand>();
-    hand->hand = ui.Image(handObject, "TutoHand.hand", {480, 1100, 120, 140}, {1, 1, 1, 1}, false, "hand")->gameObject();
-    hand->text = ui.Text(handObject, "TutoHand.text", {90, 980, 900, 100}, "", 56);
-    gm->tutoHand = hand;
-    handObject->SetActive(false);
 }
 
 void BuildSettings(UiFactory& ui, GameObject* canvas)
@@ -285,7 +310,7 @@ void BuildSettings(UiFactory& ui, GameObject* canvas)
         if (settingRef)
             settingRef->OnSettingButton();
     });
-    GameObject* group = ui.Image(canvas, "SettingButton.SettingGroup", {540, 300, 500, 380}, PANEL_DIM, true)->gameObject();
+    GameObject* group = ui.Image(canvas, "SettingButton.SettingGroup", {540, 300, 500, 470}, PANEL_DIM, true)->gameObject();
     settingButton->SettingGroup = group;
     kestrel::Button* soundToggle = ui.Button(group, "SoundButton", {40, 40, 420, 130}, BLUE, "OnClick", {});
     auto* soundButton = soundToggle->gameObject()->AddComponent<SoundButton>();
@@ -304,6 +329,9 @@ void BuildSettings(UiFactory& ui, GameObject* canvas)
         if (settingRef)
             settingRef->OnInfoButton();
     });
+    ui.Text(group, "VersionText", {40, 360, 420, 44}, "", 34, FAINT_TEXT)->gameObject()->AddComponent<TovikSDK::VersionText>();
+    ui.Text(group, "BuildTimeText", {40, 406, 420, 44}, "", 30, FAINT_TEXT)
+        ->gameObject()->AddComponent<TovikSDK::BuildTimeText>();
 }
 
 }  // namespace
@@ -382,11 +410,18 @@ void GameScenes::BuildGameScene(kestrel::Engine& engine)
     UiFactory ui(engine);
     GameObject* canvas = ui.Canvas("Canvas", 0);
     gm->BannerImage = ui.Image(canvas, "BannerImage", {0, 1770, 1080, 150}, {0.1f, 0.12f, 0.18f, 1}, false);
+    gm->BannerImage->gameObject()->AddComponent<BannerPlaceHolder>();
     BuildPreparationScreen(ui, canvas, gm);
     BuildBattleScreen(ui, canvas, gm);
     BuildResultScreens(ui, canvas, gm);
-    BuildOverlays(ui, canvas, gm);
+    BuildOverlays(ui, gm);
     BuildSettings(ui, canvas);
+    if (kestrel::Platform::IsDevelopmentBuild()) {
+        kestrel::Text* fps = ui.Text(canvas, "FpsText", {20, 2, 200, 36}, "", 30, FAINT_TEXT);
+        fps->alignment = kestrel::Text::Align::Left;
+        fps->gameObject()->AddComponent<TovikSDK::FpsText>();
+    }
+    TutorialOverlay::Build(ui, gm);
     BuildUnlockOverlay(ui, gm);
     SimulatorPanel::Build(engine);
 }

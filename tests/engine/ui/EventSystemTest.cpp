@@ -130,9 +130,17 @@ INSTANTIATE_TEST_SUITE_P(Changes, UiPressedButtonTest,
                          ::testing::Values(BetweenPressAndRelease::Nothing, BetweenPressAndRelease::Deactivated,
                                            BetweenPressAndRelease::NotInteractable, BetweenPressAndRelease::Disabled));
 
+// A blocker that lets the pointer through inside one rectangle.
+class HoleFilter : public Behaviour<HoleFilter>, public RaycastFilter {
+public:
+    explicit HoleFilter(Rect hole) : hole(hole) {}
+    Rect hole;
+    bool IsRaycastLocationValid(Vector2 p) const override { return !hole.Contains(p); }
+};
+
 // What lies over (or under) button A where it is pressed.
 enum class Cover { LabelChild, PictureChildWithoutHits, IconChildTakingHits, LabelSiblingOnTop, BlockerOnTop,
-                   BlockerBeneath, HiddenPanelOnTop };
+                   BlockerBeneath, HiddenPanelOnTop, BlockerWithHoleOverA, BlockerWithHoleOverB };
 
 struct CoverCase {
     const char* name;
@@ -157,6 +165,13 @@ TEST_P(UiCoverTest, PressGoesToTheTopmostElementThatTakesHits)
     case Cover::LabelSiblingOnTop: Element("caption", nullptr, A_RECT)->AddComponent<Text>(); break;
     case Cover::BlockerOnTop: Element("blocker", nullptr, {0, 0, 1080, 1920})->AddComponent<Image>(); break;
     case Cover::BlockerBeneath: break;
+    case Cover::BlockerWithHoleOverA:
+    case Cover::BlockerWithHoleOverB: {
+        GameObject* blocker = Element("blocker", nullptr, {0, 0, 1080, 1920});
+        blocker->AddComponent<Image>();
+        blocker->AddComponent<HoleFilter>(GetParam().cover == Cover::BlockerWithHoleOverA ? A_RECT : B_RECT);
+        break;
+    }
     case Cover::HiddenPanelOnTop: {
         GameObject* panel = Element("panel", nullptr, {0, 0, 1080, 1920});
         panel->AddComponent<Image>();
@@ -179,7 +194,9 @@ INSTANTIATE_TEST_SUITE_P(Covers, UiCoverTest,
                                            CoverCase{"LabelDrawnAfterTheButton", Cover::LabelSiblingOnTop, true},
                                            CoverCase{"BlockerOnTop", Cover::BlockerOnTop, false},
                                            CoverCase{"BlockerBeneath", Cover::BlockerBeneath, true},
-                                           CoverCase{"InactivePanelOnTop", Cover::HiddenPanelOnTop, true}),
+                                           CoverCase{"InactivePanelOnTop", Cover::HiddenPanelOnTop, true},
+                                           CoverCase{"BlockerWithAHoleOverTheButton", Cover::BlockerWithHoleOverA, true},
+                                           CoverCase{"BlockerWithAHoleElsewhere", Cover::BlockerWithHoleOverB, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(UiEventSystemTest, ReleaseGoesToTheElementThatTookThePressWhereverThePointerIs)

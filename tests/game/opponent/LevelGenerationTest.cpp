@@ -97,7 +97,8 @@ TEST_F(LevelGenerationTest, TutorialAndHealthModeChooseTheOpponentsArmy)
         EXPECT_EQ(Roster(false), stored);   // the player's stored army, in list order
         EXPECT_EQ(Roster(true), c.enemies);
         EXPECT_EQ(manager().enemyReady, c.readyAtOnce);
-        EXPECT_FALSE(manager().tutoHand->gameObject()->activeSelf());
+        // Only the simple tutorial's merge hint shows; every other level hides the hand.
+        EXPECT_EQ(manager().tutoHand->gameObject()->activeSelf(), !c.detailTuto && c.level == 1);
     }
 }
 

@@ -1,0 +1,18 @@
+#pragma once
+// The build time label: the packaged "BuildTime" text as it is.
+#include <string>
+
+#include "engine/core/Component.h"
+#include "engine/ui/Ui.h"
+
+namespace TovikSDK {
+
+class BuildTimeText : public kestrel::Behaviour<BuildTimeText> {
+public:
+    kestrel::Ref<kestrel::Text> BuidTimeText;   // the label on the same object, taken when the scene starts
+    // The packaged "BuildTime" text, or "unknown" when the app has none.
+    static std::string ReadBuildTime();
+    void Start() override;
+};
+
+}  // namespace TovikSDK
