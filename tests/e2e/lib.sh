@@ -46,3 +46,66 @@ start_results_server() {
   done
   fail "$name printed no listening line"
 }
+
+# probe PNG CHECK...: each CHECK is "NAME X0 Y0 X1 Y1 KIND MIN": at least MIN (a fraction) of the
+# pixels in the box are of the KIND (green, blue, team_blue, team_red, bar_blue,
+# bar_red, gold, sky, dark, white).
+probe() {
+  python3 - "$@" <<'PY'
+import struct, sys, zlib
+path, checks = sys.argv[1], sys.argv[2:]
+data = open(path, "rb").read()
+assert data[:8] == b"\x89PNG\r\n\x1a\n", "not a PNG"
+pos, idat, w, h = 8, b"", 0, 0
+while pos < len(data):
+    n, kind = struct.unpack(">I4s", data[pos:pos + 8])
+    body = data[pos + 8:pos + 8 + n]
+    if kind == b"IHDR":
+        w, h = struct.unpack(">II", body[:8])
+    elif kind == b"IDAT":
+        idat += body
+    pos += 12 + n
+assert (w, h) == (1080, 1920), f"size {w}x{h}"
+raw, stride = zlib.decompress(idat), w * 3
+rows, prev = [], bytearray(stride)
+for y in range(h):
+    f, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+    for i in range(stride):
+        left = line[i - 3] if i >= 3 else 0
+        up, ul = prev[i], prev[i - 3] if i >= 3 else 0
+        if f == 1: line[i] = (line[i] + left) & 255
+        elif f == 2: line[i] = (line[i] + up) & 255
+        elif f == 3: line[i] = (line[i] + (left + up) // 2) & 255
+        elif f == 4:
+            p = left + up - ul; pa, pb, pc = abs(p - left), abs(p - up), abs(p - ul)
+            line[i] = (line[i] + (left if pa <= pb and pa <= pc else up if pb <= pc else ul)) & 255
+    rows.append(line); prev = line
+kinds = {
+    "green": lambda r, g, b: g > r + 40 and g > b + 40,
+    "blue": lambda r, g, b: b > r + 60 and b > g + 20,
+    "team_blue": lambda r, g, b: b > 200 and r < 110 and 90 < g < 170,
+    "team_red": lambda r, g, b: r > 200 and g < 110 and b < 110,
+    "bar_blue": lambda r, g, b: b > 200 and r < 140 and g < 140,
+    "bar_red": lambda r, g, b: r > 200 and g < 140 and b < 140,
+    "gold": lambda r, g, b: r > 220 and 150 < g < 225 and b < 110,
+    "sky": lambda r, g, b: b > 200 and b > r + 40,
+    "dark": lambda r, g, b: max(r, g, b) < 110,
+    "white": lambda r, g, b: min(r, g, b) > 225,
+}
+failed = False
+for c in checks:
+    name, x0, y0, x1, y1, kind, need = c.split()
+    x0, y0, x1, y1, need = int(x0), int(y0), int(x1), int(y1), float(need)
+    test, hits, total = kinds[kind], 0, 0
+    for y in range(y0, y1, 2):
+        line = rows[y]
+        for x in range(x0, x1, 2):
+            total += 1
+            hits += test(line[3 * x], line[3 * x + 1], line[3 * x + 2])
+    share = hits / total
+    if share < need:
+        print(f"{path}: {name}: {share:.3f} of the box is {kind}, wanted at least {need}", file=sys.stderr)
+        failed = True
+sys.exit(1 if failed else 0)
+PY
+}
