@@ -2,6 +2,8 @@
 // (tap start; buy a shooter, move the attacker to cell 12, start; buy an attacker, merge, start) and
 // locks the board between steps; the simple one shows a single merge hint. Every switch and
 // listener set here lives in the game scene and goes with it; only the stored checkpoint stays.
+// A buying step runs only when the coins buy the unit, and the merging step only when there is a
+// pair: a step the player cannot finish would hide the start button for good.
 #include <string>
 
 #include "engine/core/Engine.h"
@@ -113,7 +115,7 @@ void GameManager::SetupTuto(int level)
         hand->init("Tap start to fight", start, start);
         hand->Show();
         hand->SetAnimation("StartButton");
-    } else if (level == 1 && checkpoint == 1) {
+    } else if (level == 1 && checkpoint == 1 && PlayerCoins() >= NextShooterRequireCoins()) {
         SetTutoDragging(false, DragPlayerHandler::ALLOW_ALL_PLAYER);
         SetShown(StartButton, false);
         ShowBlockerAround(DarkBlocker, ShooterButtonCoin);
@@ -123,7 +125,7 @@ void GameManager::SetupTuto(int level)
         hand->SetAnimation("BuyButton");
         SetBuyButtonPulse(ShooterButtonCoin, true);
         AddTutoClickListener(ShooterButtonCoin, &GameManager::OnLevel1TutoBuyShooterFinished);
-    } else if (level == 2) {
+    } else if (level == 2 && PlayerCoins() >= NextAttackerRequireCoins()) {
         SetTutoDragging(false, DragPlayerHandler::ALLOW_ALL_PLAYER);
         SetShown(StartButton, false);
         ShowBlockerAround(DarkBlocker, AttackerButtonCoin);
@@ -182,6 +184,18 @@ void GameManager::OnLevel1TutoMoveShooterFinished(Player*, Grid*, Grid* toGrid)
 
 void GameManager::OnLevel2TutoBuyAttackerFinished()
 {
+    int attackers = 0;
+    for (const auto& unit : friends)
+        if (const Player* p = unit.Get(); p && p->playerId == default_attacker_id)
+            ++attackers;
+    if (attackers < 2 || getNextLevelPlayer(default_attacker_id) == -1) {
+        // Nothing to merge (the buy found no free cell, or the army has no other basic attacker):
+        // the lesson cannot be done, so it ends here rather than keep the start button away.
+        SetBuyButtonPulse(AttackerButtonCoin, false);
+        HideBlocker(DarkBlocker);
+        OnLevel2TutoMergeAttackerFinished(nullptr, nullptr, nullptr);
+        return;
+    }
     SetTutoDragging(true, default_attacker_id);
     HideBlocker(DarkBlocker);
     SetShown(AttackerButtonCoin, false);

@@ -84,7 +84,7 @@ TEST_F(TutorialTest, EachFirstLevelAndCheckpointShowsItsStep)
         {1, 0, true, "Tap start to fight", "StartButton", "StartButton", true, false, false, false, false, 0},
         {1, 1, true, "Buy a new character", "BuyButton", "ShooterButtonCoin", false, true, false, true, false, 0},
         {1, 2, true, "", "", "", true, true, true, false, true, 0},
-        {2, 0, true, "Buy a new character", "BuyButton", "AttackerButtonCoin", false, false, true, true, false, 0},
+        {2, 2, true, "Buy a new character", "BuyButton", "AttackerButtonCoin", false, false, true, true, false, 0},
         {2, 3, true, "Buy a new character", "BuyButton", "AttackerButtonCoin", false, false, true, true, false, 0},
         {3, 3, true, "", "", "", true, true, true, false, true, 0},
         {1, 0, false, "Drag to merge", "Idle", "", true, true, true, false, true, 0},
@@ -192,6 +192,29 @@ TEST_F(TutorialTest, SecondLessonMergesTheNewAttackerAndHidesTheShop)
     EXPECT_FALSE(Hand().isShow);
     EXPECT_FALSE(Drag().isRunning);
     EXPECT_FALSE(Shown(gm.AttackerButtonCoin) || Shown(gm.ShooterButtonCoin));
+}
+
+// A step the player cannot finish never takes the start button away for good.
+TEST_F(TutorialTest, LessonThatCannotBeFinishedLeavesTheLevelPlayable)
+{
+    // Level 2 reached at checkpoint 0 (a first battle won): the restored army has no coins for the
+    // attacker, so the buying step does not start, and the unaffordable button stays hidden.
+    LoadTutorialLevel(2, 0);
+    EXPECT_EQ(GameManager::PlayerCoins(), 0);
+    EXPECT_FALSE(Hand().isShow);
+    EXPECT_TRUE(Shown(manager().StartButton));
+    EXPECT_FALSE(Shown(manager().DarkBlocker) || Shown(manager().AttackerButtonCoin));
+
+    // Level 2 past the tutorial with no other basic attacker: after the buy there is nothing to merge.
+    store().SetString("PlayerPositions", "{\"playerId\":251,\"row\":0,\"col\":1}");
+    LoadTutorialLevel(2, 3);
+    StepFrames(1);
+    Tap(CentreOf(manager().AttackerButtonCoin));
+    EXPECT_EQ(manager().friends.size(), 2u);
+    EXPECT_TRUE(Shown(manager().StartButton));
+    EXPECT_FALSE(Hand().isShow);
+    EXPECT_FALSE(Shown(manager().DarkBlocker));
+    EXPECT_FALSE(Pulsing(manager().AttackerButtonCoin));
 }
 
 TEST_F(TutorialTest, SimpleHintEndsOnTheFirstMergeAnywhere)
