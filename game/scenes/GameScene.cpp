@@ -40,8 +40,8 @@ using kestrel::Rect;
 namespace {
 
 using namespace SceneColors;
-constexpr int OVERLAY_LAYER = 12;
-constexpr Color FAINT_TEXT{0.72f, 0.76f, 0.84f, 1};   // facts for the curious: version, build, frame rate   // drawn and hit whatever the main camera does with the "UI" layer
+constexpr int OVERLAY_LAYER = 12;   // drawn and hit whatever the main camera does with the "UI" layer
+constexpr Color FAINT_TEXT{0.72f, 0.76f, 0.84f, 1};   // facts for the curious: version, build, frame rate
 
 // Binds a button to a controller action by name; the call is skipped once the controller is gone.
 std::function<void()> Action(kestrel::Ref<GameManager> gm, void (GameManager::*method)())
