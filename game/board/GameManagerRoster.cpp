@@ -167,9 +167,13 @@ std::vector<kestrel::Ref<Player>> GameManager::SortPlayerByHealthDesc() const
     return list;
 }
 
-bool GameManager::isPlayerUnlocked(int playerid)
+namespace {
+
+// Whether a comma-separated id list names the id; pieces that are not integers are skipped (and
+// logged when asked to).
+bool ListHasId(const std::string& list, int playerid, bool logBadPieces)
 {
-    std::stringstream pieces(UnlockedPlayers());
+    std::stringstream pieces(list);
     for (std::string piece; std::getline(pieces, piece, ',');) {
         try {
             size_t used = 0;
@@ -179,10 +183,19 @@ bool GameManager::isPlayerUnlocked(int playerid)
             if (id == playerid)
                 return true;
         } catch (const std::exception&) {
-            kestrel::Log::Warning("GameManager: skipping an unlocked-list piece that is not an integer: '" + piece + "'");
+            if (logBadPieces)
+                kestrel::Log::Warning("GameManager: skipping an unlocked-list piece that is not an integer: '" + piece +
+                                      "'");
         }
     }
     return false;
+}
+
+}  // namespace
+
+bool GameManager::isPlayerUnlocked(int playerid)
+{
+    return ListHasId(FIRST_START_UNLOCKED, playerid, false) || ListHasId(UnlockedPlayers(), playerid, true);
 }
 
 void GameManager::setPlayerUnlocked(Player* player)

@@ -41,6 +41,11 @@ public:
     kestrel::Ref<kestrel::GameObject> levelHolder;
     std::vector<PlayerPos> PlayerPositions;
     std::vector<PlayerPos> EnemyPositions;
+    // Stored army pieces this level could not place (no free cell, no such template, unreadable),
+    // as they were stored; every save writes them back after the board's units, so they wait for
+    // a later level instead of being lost.
+    std::vector<std::string> UnplacedPlayerPieces;
+    std::vector<std::string> UnplacedEnemyPieces;
     bool playerReady = false;
     bool enemyReady = false;
     kestrel::Ref<Board> board;
@@ -157,6 +162,8 @@ public:
     void SavePlayerPositions();
     void LoadCheckPointPlayerPref();
     std::string DefaultArmyText() const;
+    // "EnemyPositions" or "PlayerPositions" as stored, the default army text when absent.
+    std::string StoredArmyText(bool isEnemy) const;
     static int GetCurrentTimestamp();
     static std::tm GetDateTimeFromTimestamp(int timestamp);   // local time
 
@@ -186,6 +193,9 @@ public:
     std::vector<kestrel::Ref<Player>>& getFriends() { return friends; }
     std::vector<kestrel::Ref<Player>>& getEnemies() { return enemies; }
     std::vector<kestrel::Ref<Player>> SortPlayerByHealthDesc() const;
+    // The unlocked list of a first start. Its ids count as unlocked whatever the stored list says,
+    // so a damaged list never makes the basic units look locked (and the next save drop them).
+    static constexpr const char* FIRST_START_UNLOCKED = "1,101,201,251,301,351,11011,12011";
     static bool isPlayerUnlocked(int playerid);
     void setPlayerUnlocked(Player* player);
     void AddPlayerPosition(int playerId, int gridIndex, bool isEnemy);

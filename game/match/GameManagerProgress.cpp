@@ -58,7 +58,7 @@ float GameManager::NextAttackerRequireCoins_Enemy()
 void GameManager::SetNextAttackerRequireCoins_Enemy(float v) { SetAndFlush(prefs(), "NextAttackerRequireCoins_Enemy", v); }
 std::string GameManager::UnlockedPlayers()
 {
-    return prefs().GetString("UnlockedPlayers", "1,101,201,251,301,351,11011,12011");
+    return prefs().GetString("UnlockedPlayers", FIRST_START_UNLOCKED);
 }
 void GameManager::SetUnlockedPlayers(const std::string& v)
 {
@@ -92,21 +92,36 @@ std::string GameManager::DefaultArmyText() const
            a + ",\"row\":0,\"col\":1}";
 }
 
+std::string GameManager::StoredArmyText(bool isEnemy) const
+{
+    return prefs().GetString(isEnemy ? "EnemyPositions" : "PlayerPositions", DefaultArmyText());
+}
+
 void GameManager::LoadPlayerPositions(bool isEnemy)
 {
-    const char* key = isEnemy ? "EnemyPositions" : "PlayerPositions";
-    std::string text = prefs().GetString(key, DefaultArmyText());
-    (isEnemy ? EnemyPositions : PlayerPositions) = PlayerPos::FromJson(text);
+    (isEnemy ? EnemyPositions : PlayerPositions) = PlayerPos::FromJson(StoredArmyText(isEnemy));
 }
+
+namespace {
+
+std::string ArmyText(const std::vector<PlayerPos>& placed, const std::vector<std::string>& unplaced)
+{
+    std::string text = PlayerPos::ToJson(placed);
+    for (const std::string& piece : unplaced)
+        text += piece + "|";
+    return text;
+}
+
+}  // namespace
 
 void GameManager::SavePlayerPositions()
 {
     kestrel::PrefsTransaction bothArmies(prefs());
     UpdatePlayerPositions();
-    prefs().SetString("PlayerPositions", PlayerPos::ToJson(PlayerPositions));
+    prefs().SetString("PlayerPositions", ArmyText(PlayerPositions, UnplacedPlayerPieces));
     prefs().Save();
     UpdateEnemyPositions();
-    prefs().SetString("EnemyPositions", PlayerPos::ToJson(EnemyPositions));
+    prefs().SetString("EnemyPositions", ArmyText(EnemyPositions, UnplacedEnemyPieces));
     prefs().Save();
 }
 

@@ -36,29 +36,61 @@ struct FixedUnit {
     int attack;
 };
 
-// Creates every record's unit on one half, in list order. A record whose place lies outside the
-// active board (stored on a board of another size) is dropped from the list too, so that its cell
-// number cannot block some other cell of this board.
+// Creates every stored unit of one half. A record whose cell exists on this board and is still free
+// takes it, in list order; then the others (stored on a board of another size, or naming a cell
+// taken before them) take the first free cells in the board's order, in list order. What is still
+// left (no free cell, an id with no template, a piece that is not a record) is kept as stored, to
+// be written back by every save: a smaller board or a damaged text never costs a unit.
 void PlaceStoredArmy(GameManager& gm, bool isEnemy)
 {
-    gm.LoadPlayerPositions(isEnemy);
-    std::vector<PlayerPos>& list = isEnemy ? gm.EnemyPositions : gm.PlayerPositions;
-    const int cols = gm.board->cols;
-    const int cells = gm.board->CellCount();
-    std::vector<PlayerPos> kept;
-    for (const PlayerPos& p : list) {
-        const int cell = p.col + cols * p.row;
-        if (p.row < 0 || p.col < 0 || p.col >= cols || cell >= cells) {
-            kestrel::Log::Warning(std::string("GameManager: skipping a stored ") + (isEnemy ? "enemy" : "friend") +
-                                  " place off the board: id " + std::to_string(p.playerId) + " row " +
-                                  std::to_string(p.row) + " col " + std::to_string(p.col) + " (board " +
-                                  std::to_string(cols) + " columns, " + std::to_string(cells) + " cells)");
+    const Board& board = *gm.board;
+    const char* side = isEnemy ? "enemy" : "friend";
+    std::vector<PlayerPos> placed;
+    std::vector<std::string>& unplaced = isEnemy ? gm.UnplacedEnemyPieces : gm.UnplacedPlayerPieces;
+    unplaced.clear();
+    std::vector<bool> taken(size_t(board.CellCount()), false);
+    auto place = [&](int id, int cell) {
+        gm.AddPlayer(id, cell, isEnemy);
+        taken[size_t(cell)] = true;
+        placed.push_back({id, cell / board.cols, cell % board.cols});
+    };
+    std::vector<ArmyPiece> moved;
+    for (ArmyPiece& piece : PlayerPos::ReadPieces(gm.StoredArmyText(isEnemy))) {
+        if (!piece.place || !gm.isPlayerIdExists(piece.place->playerId)) {
+            kestrel::Log::Warning(std::string("GameManager: keeping a stored ") + side + " army piece it cannot place: " +
+                                  piece.text);
+            unplaced.push_back(std::move(piece.text));
             continue;
         }
-        gm.AddPlayer(p.playerId, cell, isEnemy);   // an id with no template places nothing
-        kept.push_back(p);
+        const PlayerPos& p = *piece.place;
+        const bool onBoard = p.row >= 0 && p.row < board.rows && p.col >= 0 && p.col < board.cols;
+        const int cell = onBoard ? p.col + board.cols * p.row : -1;
+        if (onBoard && cell < board.CellCount() && !taken[size_t(cell)])
+            place(p.playerId, cell);
+        else
+            moved.push_back(std::move(piece));
     }
-    list = std::move(kept);
+    for (ArmyPiece& piece : moved) {
+        int cell = -1;
+        for (int candidate : board.gridIds)
+            if (candidate >= 0 && candidate < board.CellCount() && !taken[size_t(candidate)]) {
+                cell = candidate;
+                break;
+            }
+        const PlayerPos& p = *piece.place;
+        if (cell == -1) {
+            kestrel::Log::Warning(std::string("GameManager: no free ") + side + " cell for the stored unit " +
+                                  std::to_string(p.playerId) + " (row " + std::to_string(p.row) + " col " +
+                                  std::to_string(p.col) + "); its record is kept for a later level");
+            unplaced.push_back(std::move(piece.text));
+            continue;
+        }
+        kestrel::Log::Info(std::string("GameManager: the stored ") + side + " unit " + std::to_string(p.playerId) +
+                           " at row " + std::to_string(p.row) + " col " + std::to_string(p.col) +
+                           " goes to the free cell " + std::to_string(cell));
+        place(p.playerId, cell);
+    }
+    (isEnemy ? gm.EnemyPositions : gm.PlayerPositions) = std::move(placed);
 }
 
 }  // namespace

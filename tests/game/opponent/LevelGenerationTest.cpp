@@ -174,29 +174,81 @@ TEST_F(LevelGenerationTest, FormulaFieldsOneOfEachTemplatePerPassStrongestFirst)
     EXPECT_TRUE(gm.enemyReady);
 }
 
-TEST_F(LevelGenerationTest, StoredArmiesSkipPlacesOffTheBoardAndIdsWithoutTemplate)
+// Stored armies never lose a unit: a place this board has, still free, is kept; the others (off
+// this board, stacked on a taken cell, absurdly large) go to the first free cells in the board's
+// order; what cannot be placed stays in the store as it was written.
+TEST_F(LevelGenerationTest, StoredArmiesPlaceEveryUnitTheyCanAndKeepTheRestAsStored)
 {
+    auto rec = [](int id, long long row, long long col) {
+        return "{\"playerId\":" + std::to_string(id) + ",\"row\":" + std::to_string(row) + ",\"col\":" +
+               std::to_string(col) + "}";
+    };
+    auto army = [](std::initializer_list<std::string> pieces) {
+        std::string text;
+        for (const std::string& p : pieces)
+            text += p + "|";
+        return text;
+    };
+    std::string sixteen, fifteenStored;
+    for (int i = 0; i < 16; ++i)
+        sixteen += rec(201, 0, 0) + "|";
+    for (int cell = 0; cell < 15; ++cell)
+        fifteenStored += rec(201, cell / 5, cell % 5) + "|";
+    struct Case {
+        const char* name;
+        bool isEnemy;
+        std::string stored;
+        Army placed;          // roster order
+        std::string saved;    // the army text after the next save
+    };
+    const Case cases[] = {
+        {"a 6 x 4 army, stacked and huge places, an unknown id and a broken piece", false,
+         army({rec(201, 1, 4), rec(999, 0, 0), rec(251, 0, 5), rec(252, 3, 0), rec(253, -1, 2), rec(202, 2, 0),
+               rec(203, 1, 4), "not a record", rec(201, 99999999999LL, 0)}),
+         {{201, 9}, {202, 10}, {251, 2}, {252, 1}, {253, 3}, {203, 0}, {201, 4}},
+         army({rec(203, 0, 0), rec(252, 0, 1), rec(251, 0, 2), rec(253, 0, 3), rec(201, 0, 4), rec(201, 1, 4),
+               rec(202, 2, 0), rec(999, 0, 0), "not a record"})},
+        {"more units than cells", false, sixteen,
+         {{201, 0}, {201, 2}, {201, 1}, {201, 3}, {201, 4}, {201, 7}, {201, 6}, {201, 8}, {201, 5}, {201, 9},
+          {201, 12}, {201, 11}, {201, 13}, {201, 10}, {201, 14}},
+         fifteenStored + rec(201, 0, 0) + "|"},
+        {"the enemy's army", true, army({rec(251, 0, 0), rec(251, 0, 0), rec(201, 5, 5), rec(777, 0, 1)}),
+         {{251, 0}, {251, 2}, {201, 1}}, army({rec(251, 0, 0), rec(201, 0, 1), rec(251, 0, 2), rec(777, 0, 1)})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        store().SetInt("tutoCheckPoint", 3);
+        store().SetInt("IsLastRoundWin", 0);   // after a lost round the stored enemy army is ready as it is
+        store().SetString("UnlockedPlayers", "1,101,201,202,203,251,252,253");
+        store().SetString("PlayerPositions", c.isEnemy ? "" : c.stored);
+        store().SetString("EnemyPositions", c.isEnemy ? c.stored : "");
+        LoadGameScene(5);
+        EXPECT_EQ(Roster(c.isEnemy), c.placed);
+        EXPECT_TRUE(manager().enemyReady);
+        manager().SavePlayerPositions();
+        EXPECT_EQ(store().GetString(c.isEnemy ? "EnemyPositions" : "PlayerPositions"), c.saved);
+    }
+}
+
+// A damaged unlocked list: its unreadable pieces are skipped, the first-start ids still count, so
+// saving the army keeps the basic units; the stored text itself is left alone.
+TEST_F(LevelGenerationTest, ADamagedUnlockedListNeverCostsTheBasicUnits)
+{
+    const std::string damaged = "1,x1,,101,2o1,99999999999,252";
     store().SetInt("tutoCheckPoint", 3);
     store().SetInt("IsLastRoundWin", 0);
-    store().SetString("PlayerPositions",
-                      "{\"playerId\":201,\"row\":1,\"col\":4}|{\"playerId\":999,\"row\":0,\"col\":0}|"
-                      "{\"playerId\":251,\"row\":0,\"col\":5}|{\"playerId\":252,\"row\":3,\"col\":0}|"
-                      "{\"playerId\":253,\"row\":-1,\"col\":2}|{\"playerId\":202,\"row\":2,\"col\":0}|");
-    store().SetString("EnemyPositions", "{\"playerId\":203,\"row\":2,\"col\":4}|{\"playerId\":251,\"row\":0,\"col\":0}|");
-    kestrel::Log::StartCapture();
+    store().SetString("UnlockedPlayers", damaged);
+    store().SetString("PlayerPositions", "{\"playerId\":201,\"row\":0,\"col\":0}|{\"playerId\":251,\"row\":0,"
+                                         "\"col\":1}|{\"playerId\":252,\"row\":0,\"col\":2}|{\"playerId\":253,"
+                                         "\"row\":0,\"col\":3}|");
     LoadGameScene(5);
-    const std::string log = kestrel::Log::TakeCaptured();
-    EXPECT_EQ(Roster(false), (Army{{201, 9}, {202, 10}}));
-    EXPECT_EQ(Roster(true), (Army{{203, 14}, {251, 0}}));
-    EXPECT_TRUE(manager().enemyReady);   // after a lost round the stored army is ready as it is
-    // The off-board places leave the list, so their numbers block no other cell; the id without a
-    // template keeps its record until the next save.
-    std::vector<std::tuple<int, int, int>> places;
-    for (const PlayerPos& p : manager().PlayerPositions)
-        places.emplace_back(p.playerId, p.row, p.col);
-    EXPECT_EQ(places, (std::vector<std::tuple<int, int, int>>{{201, 1, 4}, {999, 0, 0}, {202, 2, 0}}));
-    for (const char* id : {"id 251 row 0 col 5", "id 252 row 3 col 0", "id 253 row -1 col 2"})
-        EXPECT_NE(log.find(id), std::string::npos) << id << " in:\n" << log;
+    EXPECT_TRUE(GameManager::isPlayerUnlocked(201));
+    EXPECT_TRUE(GameManager::isPlayerUnlocked(252));
+    EXPECT_FALSE(GameManager::isPlayerUnlocked(253));
+    manager().SavePlayerPositions();
+    EXPECT_EQ(store().GetString("PlayerPositions"), "{\"playerId\":201,\"row\":0,\"col\":0}|{\"playerId\":251,"
+                                                    "\"row\":0,\"col\":1}|{\"playerId\":252,\"row\":0,\"col\":2}|");
+    EXPECT_EQ(store().GetString("UnlockedPlayers"), damaged);
 }
 
 TEST_F(LevelGenerationTest, SetUpEmptiesTheLevelHolder)
