@@ -134,8 +134,9 @@ void BuyWithVideo(GameManager& gm, const char* location, void (GameManager::*rew
         gm.ShowRewardedVideo(location, rewarded);
 }
 
-// A granted unit costs nothing and leaves the price alone. It ends the level's free offer, and the
-// buttons are refreshed at once so that both video buttons go.
+// A granted unit costs nothing and leaves the price alone. It ends the level's free offer, but the
+// buttons are not refreshed: the video button stays until the next refresh (a coin purchase or the
+// next level), so a second rewarded unit can be had in the same level.
 void GrantRewardedUnit(GameManager& gm, int id)
 {
     const int cell = gm.GetEmptyPlayerGrid(false);
@@ -147,7 +148,6 @@ void GrantRewardedUnit(GameManager& gm, int id)
     PlayNewPlayerSound();
     gm.SavePlayerPositions();
     gm._isAllowBuyFreeCharacter = false;
-    gm.UpdateBuyButtons();
 }
 
 }  // namespace

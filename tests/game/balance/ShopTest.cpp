@@ -180,8 +180,9 @@ TEST_F(ShopTest, VideoPurchaseNeedsALoadedAd)
     EXPECT_FALSE(ads->listener);
 }
 
-// Two rewarded attackers in one level: each grant lands one frame after the reward, costs nothing,
-// ends the level's offer and refreshes the buttons.
+// Two rewarded attackers in one level: each grant lands one frame after the reward and costs
+// nothing; it ends the level's offer, but the video button stays until the next refresh, so the
+// player can press it again. A coin purchase refreshes the buttons and the offer is gone.
 TEST_F(ShopTest, RewardedAttackerLandsOnTheNextFrameAndCanBeHadTwice)
 {
     auto ads = InstallFakeAds(engine);
@@ -199,6 +200,7 @@ TEST_F(ShopTest, RewardedAttackerLandsOnTheNextFrameAndCanBeHadTwice)
 
     for (int cell : {2, 1}) {
         SCOPED_TRACE(::testing::Message() << "grant onto cell " << cell);
+        ASSERT_TRUE(Shown(manager().AttackerButtonVideo));
         manager().OnAttackerButtonVideo();
         EXPECT_EQ(ads->rewardedShown.back(), "buy_attacker");
         const size_t before = FriendUnits().size();
@@ -208,7 +210,7 @@ TEST_F(ShopTest, RewardedAttackerLandsOnTheNextFrameAndCanBeHadTwice)
         ASSERT_EQ(FriendUnits().size(), before + 1);
         EXPECT_EQ(UnitOn(cell)->playerId, 201);
         EXPECT_FALSE(manager()._isAllowBuyFreeCharacter);
-        EXPECT_FALSE(Shown(manager().AttackerButtonVideo));
+        EXPECT_TRUE(Shown(manager().AttackerButtonVideo)) << "kept until the next refresh";
         EXPECT_EQ(audio.plays.back().clip, "new_unit");
     }
     EXPECT_EQ(ads->rewardedShown.size(), 3u);
@@ -216,6 +218,11 @@ TEST_F(ShopTest, RewardedAttackerLandsOnTheNextFrameAndCanBeHadTwice)
     EXPECT_EQ(GameManager::NextAttackerRequireCoins(), 500.0f);
     EXPECT_EQ(store().GetString("PlayerPositions"),
               "{\"playerId\":201,\"row\":0,\"col\":1}|{\"playerId\":201,\"row\":0,\"col\":2}|");
+
+    store().SetFloat("PlayerCoins", 100);
+    manager().OnShooterButtonCoin();
+    EXPECT_FALSE(Shown(manager().AttackerButtonVideo)) << "the refresh ends the offer";
+    EXPECT_FALSE(Shown(manager().ShooterButtonVideo));
 }
 
 class RewardedShooterTest : public ShopTest, public ::testing::WithParamInterface<int> {};
