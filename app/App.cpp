@@ -112,6 +112,7 @@ std::optional<std::string> App::SetUp()
         audio = SdlAudioBackend::Open();                  // silent, after one log line, without a device
     eng->SetService<TovikKestrel::GameSounds>(sounds.get());
     eng->SetService<AudioBackend>(audio.get());
+    eng->SetService<TovikKestrel::PlayedSounds>(&playedSounds);
     TovikKestrel::GameSystems::AddTo(*eng);
     TovikKestrel::GameScenes::RegisterAll(*eng);
     eng->scenes().LoadScene(TovikKestrel::GameScenes::SPLASH_SCENE);

@@ -9,6 +9,7 @@
 #include "game/match/GameManager.h"
 #include "game/tutorial/TutoHand.h"
 #include "ui/ButtonPulse.h"
+#include "ui/PlayedSounds.h"
 
 namespace kestrel::app {
 namespace {
@@ -124,11 +125,13 @@ nlohmann::json StateDump(Engine& engine)
     d["friends"] = gm ? Units(gm->friends, board, false, camera) : nlohmann::json::array();
     d["enemies"] = gm ? Units(gm->enemies, board, true, camera) : nlohmann::json::array();
 
+    // Interface objects on every interface layer: the "UI" layer and any layer of their own, such
+    // as the unlock show's overlay, whose canvas stays on while the "UI" layer is off.
     nlohmann::json active = nlohmann::json::array();
     nlohmann::json texts = nlohmann::json::object();
     nlohmann::json inputs = nlohmann::json::object();
     engine.ForEachObject([&](GameObject* o) {
-        if (!o->activeInHierarchy() || o->layer != UI_LAYER)
+        if (!o->activeInHierarchy() || (o->layer != UI_LAYER && !o->GetComponent<UiRect>()))
             return;
         active.push_back(o->name);
         if (auto* text = o->GetComponent<Text>(); text && !texts.contains(o->name))
@@ -149,6 +152,12 @@ nlohmann::json StateDump(Engine& engine)
     d["texts"] = texts;
     d["inputs"] = inputs;
     d["tutorial"] = Tutorial(engine, gm);
+
+    nlohmann::json sounds = nlohmann::json::array();
+    if (auto* played = engine.Service<TovikKestrel::PlayedSounds>())
+        for (const auto& entry : played->Take())
+            sounds.push_back({{"field", entry.field}, {"clip", entry.clip}});
+    d["sounds"] = sounds;
     return d;
 }
 

@@ -7,6 +7,7 @@
 
 namespace kestrel::app {
 
+// "sounds" lists the one-shot sounds played since the previous dump, so a dump takes them.
 nlohmann::json StateDump(Engine& engine);
 
 }  // namespace kestrel::app

@@ -1,6 +1,9 @@
 #include "ui/SoundManager.h"
 
+#include <utility>
+
 #include "engine/core/Engine.h"
+#include "ui/PlayedSounds.h"
 
 namespace TovikKestrel {
 
@@ -25,8 +28,16 @@ void SoundManager::PlayOneShot(const kestrel::AudioClip* audioClip)
 {
     if (!SoundEnabled() || muteSound || !audioClip)
         return;
-    if (kestrel::AudioSource* source = audioSource.Get())
+    if (kestrel::AudioSource* source = audioSource.Get()) {
         source->PlayOneShot(*audioClip);
+        Played(*audioClip);
+    }
+}
+
+void SoundManager::Play(const kestrel::AudioClip* SoundManager::*field)
+{
+    if (SoundManager* sound = Instance())
+        sound->PlayOneShot(sound->*field);
 }
 
 void SoundManager::PlayRandomSound(const std::vector<const kestrel::AudioClip*>& sounds)
@@ -34,8 +45,30 @@ void SoundManager::PlayRandomSound(const std::vector<const kestrel::AudioClip*>&
     if (!SoundEnabled() || sounds.empty())
         return;   // the mute window does not apply here
     const kestrel::AudioClip* clip = sounds[engine().random().Range(0, int(sounds.size()))];
-    if (kestrel::AudioSource* source = audioSource.Get(); source && clip)
+    if (kestrel::AudioSource* source = audioSource.Get(); source && clip) {
         source->PlayOneShot(*clip);
+        Played(*clip);
+    }
+}
+
+const char* SoundManager::FieldOf(const kestrel::AudioClip* clip) const
+{
+    static constexpr std::pair<const char*, const kestrel::AudioClip* SoundManager::*> FIELDS[] = {
+        {"clickSound", &SoundManager::clickSound},   {"hitSound", &SoundManager::hitSound},
+        {"winSound", &SoundManager::winSound},       {"bonusSound", &SoundManager::bonusSound},
+        {"loseSound", &SoundManager::loseSound},     {"newPlayerSound", &SoundManager::newPlayerSound},
+        {"mergePlayerSound", &SoundManager::mergePlayerSound},
+    };
+    for (const auto& [name, field] : FIELDS)
+        if (this->*field == clip)
+            return name;
+    return "";
+}
+
+void SoundManager::Played(const kestrel::AudioClip& clip)
+{
+    if (PlayedSounds* played = engine().Service<PlayedSounds>())
+        played->entries.push_back({FieldOf(&clip), clip.name});
 }
 
 void SoundManager::StopPlayingSound()

@@ -26,12 +26,19 @@ public:
 
     void Awake() override;
     void PlayOneShot(const kestrel::AudioClip* audioClip);
+    // Plays the clip of that field on the current sound manager; without a manager the game runs silent.
+    static void Play(const kestrel::AudioClip* SoundManager::*field);
     void PlayRandomSound(const std::vector<const kestrel::AudioClip*>& sounds);
     void StopPlayingSound();
     kestrel::Routine MuteSound(float delay);
 
     static bool SoundEnabled();
     static void SetSoundEnabled(bool enabled);
+
+private:
+    // The name of the field that holds the clip, "" when none does.
+    const char* FieldOf(const kestrel::AudioClip* clip) const;
+    void Played(const kestrel::AudioClip& clip);
 };
 
 }  // namespace TovikKestrel

@@ -7,6 +7,7 @@
 #include "game/board/Player.h"
 #include "game/tutorial/TutoHand.h"
 #include "services/StatManager.h"
+#include "ui/SoundManager.h"
 
 namespace TovikKestrel {
 
@@ -120,15 +121,17 @@ void GameManager::PopulateGameData()
         skyHorizon = toColor(data->skyboxMaterial->horizon);
         skyBottom = toColor(data->skyboxMaterial->bottom);
     }
+    // "unit:shooter" and "unit:attacker" are the designer's icons of the two kinds, not the look of
+    // the unit sold.
     if (data->shooter_icon) {
         for (auto* image : {ShooterButtonCoinImage.Get(), ShooterButtonVideoImage.Get()})
             if (image)
-                image->picture = "unit:" + std::to_string(data->default_shooter_id);
+                image->picture = "unit:shooter";
     }
     if (data->attacker_icon) {
         for (auto* image : {AttackerButtonCoinImage.Get(), AttackerButtonVideoImage.Get()})
             if (image)
-                image->picture = "unit:" + std::to_string(data->default_attacker_id);
+                image->picture = "unit:attacker";
     }
     if (data->SceneBackgroundTemplate) {
         kestrel::GameObject* background = engine().CreateGameObject("SceneBackground");
@@ -209,6 +212,7 @@ Routine GameManager::checkGameFinished()
 Routine GameManager::OnWin()
 {
     StopAllNavAgent();
+    SoundManager::Play(&SoundManager::winSound);
     ComputeWinCoins();
     SetState(State::Win);
     if (WinCoinText)
@@ -224,6 +228,7 @@ Routine GameManager::OnWin()
 
 Routine GameManager::OnLose()
 {
+    SoundManager::Play(&SoundManager::loseSound);
     StopAllNavAgent();
     ComputeLoseCoins();
     SetState(State::Lose);

@@ -28,12 +28,6 @@ AdsManager* ReadyAds()
     return ads && ads->IsRewardedAdReady() ? ads : nullptr;
 }
 
-void Play(const kestrel::AudioClip* SoundManager::*clip)
-{
-    if (SoundManager* sound = SoundManager::Instance())
-        sound->PlayOneShot(sound->*clip);
-}
-
 // A decimal in the general format, up to 7 significant digits, in the device's number format.
 std::string DeviceDecimal(float value)
 {
@@ -102,7 +96,7 @@ void GameManager::DecideWinScreen()
             WinMenuBounsCoinText->gameObject()->SetActive(true);
             WinMenuBounsCoinText->text = "Bonus Coin x" + DeviceDecimal(balance->LevelBonusMultiply());
         }
-        Play(&SoundManager::bonusSound);
+        SoundManager::Play(&SoundManager::bonusSound);
         show(WinContinueButton, true);
         show(WinNoThanksButton, false);
         show(WinClaim3xButton, false);
@@ -272,7 +266,7 @@ kestrel::Routine GameManager::ExtraCoinRewaredEnumerator()
     SetPlayerCoins(PlayerCoins() + extraCoins);
     if (PlayerCoinText)
         PlayerCoinText->text = FormatFloat(PlayerCoins());
-    Play(&SoundManager::hitSound);
+    SoundManager::Play(&SoundManager::hitSound);
     UpdateBuyButtons();   // the new coins may buy a unit
 }
 
@@ -305,7 +299,7 @@ kestrel::Routine GameManager::TryNewCharacterRewardedIEnumerator(int gridId)
         co_return;
     AddPlayer(trial->playerId, gridId, false);
     AddPlayerPosition(trial->playerId, gridId, false);
-    Play(&SoundManager::hitSound);
+    SoundManager::Play(&SoundManager::hitSound);
     UpdateBuyButtons();
 }
 

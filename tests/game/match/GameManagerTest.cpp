@@ -35,6 +35,23 @@ TEST_F(GameSceneTest, SceneLoadRunsTheWholeSetUpInItsFirstFrame)
     EXPECT_EQ(gm.playerTemplates.size(), ShippedCatalogue().playerTemplates.size());
 }
 
+// The buy buttons show the catalogue's icons of the two kinds ("unit:attacker", "unit:shooter"),
+// not the look of the unit each one sells.
+TEST_F(GameSceneTest, BuyButtonsShowTheDesignersIcons)
+{
+    ASSERT_TRUE(ShippedCatalogue().attacker_icon && ShippedCatalogue().shooter_icon);
+    LoadGameScene(5);
+    GameManager& gm = manager();
+    for (const auto* image : {gm.AttackerButtonCoinImage.Get(), gm.AttackerButtonVideoImage.Get()}) {
+        ASSERT_NE(image, nullptr);
+        EXPECT_EQ(image->picture, "unit:attacker") << image->gameObject()->name;
+    }
+    for (const auto* image : {gm.ShooterButtonCoinImage.Get(), gm.ShooterButtonVideoImage.Get()}) {
+        ASSERT_NE(image, nullptr);
+        EXPECT_EQ(image->picture, "unit:shooter") << image->gameObject()->name;
+    }
+}
+
 TEST_F(GameSceneTest, EmptyFriendRosterLosesAtTheFirstCheck)
 {
     store().SetInt("tutoCheckPoint", 3);

@@ -46,6 +46,22 @@ TEST_F(OutcomeTest, LevelOnePaysFixedAmountsWhateverTheDamage)
     }
 }
 
+// The end of a level is heard once, as it is decided: the win clip for a win, the lose clip for a
+// loss, and nothing more until the result screen.
+TEST_F(OutcomeTest, LevelEndPlaysTheWinOrTheLoseClip)
+{
+    for (bool win : {true, false}) {
+        SCOPED_TRACE(win ? "won" : "lost");
+        LoadEmptyBoard(3);
+        audio.plays.clear();
+        Finish(win);
+        ASSERT_EQ(audio.plays.size(), 1u);
+        EXPECT_EQ(audio.plays[0].clip, win ? "win" : "lose");
+        ToResultScreen();
+        EXPECT_EQ(audio.plays.size(), 1u);
+    }
+}
+
 TEST_F(OutcomeTest, LeavingAResultStoresTheProgressTable)
 {
     struct Case {
