@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/core/Log.h"
+#include "engine/platform/DeviceNumberFormat.h"
 #include "engine/platform/Platform.h"
 #include "sdk/analytics/Analytics.h"
 #include "sdk/remote_config/RemoteConfigService.h"
@@ -16,16 +17,6 @@
 
 namespace TovikSDK {
 namespace {
-
-std::string Trim(const std::string& text)
-{
-    size_t b = 0, e = text.size();
-    while (b < e && std::isspace(static_cast<unsigned char>(text[b])))
-        ++b;
-    while (e > b && std::isspace(static_cast<unsigned char>(text[e - 1])))
-        --e;
-    return text.substr(b, e - b);
-}
 
 std::string FormatUtc(int64_t ms)
 {
@@ -181,45 +172,16 @@ std::string StatManager::GetValueStr(const std::string& key)
     return values ? values->GetValue(key) : std::string();
 }
 
-bool StatManager::GetValueBoolean(const std::string& key) { return ParseBoolean(GetValueStr(key)); }
-int StatManager::GetValueInt(const std::string& key) { return ParseInt(GetValueStr(key)); }
-float StatManager::GetValueFloat(const std::string& key) { return ParseFloat(GetValueStr(key)); }
-
-bool StatManager::ParseBoolean(const std::string& text) { return text == "1"; }
-
-int StatManager::ParseInt(const std::string& text)
+bool StatManager::GetValueBoolean(const std::string& key) { return GetValueStr(key) == "1"; }
+// Numbers are read as the device writes them: a decimal comma on a device whose language uses one.
+int StatManager::GetValueInt(const std::string& key)
 {
-    // Surrounding blanks and a leading sign, then digits only.
-    std::string t = Trim(text);
-    size_t i = 0;
-    if (i < t.size() && (t[i] == '+' || t[i] == '-'))
-        ++i;
-    if (i == t.size())
-        return 0;
-    for (size_t j = i; j < t.size(); ++j)
-        if (!std::isdigit(static_cast<unsigned char>(t[j])))
-            return 0;
-    errno = 0;
-    long long v = std::strtoll(t.c_str(), nullptr, 10);
-    if (errno == ERANGE || v < INT_MIN || v > INT_MAX)
-        return 0;
-    return int(v);
+    return kestrel::DeviceNumberFormat::Of(kestrel::Engine::CurrentOrNull()).ParseInt(GetValueStr(key)).value_or(0);
 }
 
-float StatManager::ParseFloat(const std::string& text)
+float StatManager::GetValueFloat(const std::string& key)
 {
-    // The process's numeric locale decides the decimal separator.
-    std::string t = Trim(text);
-    if (t.empty())
-        return 0.0f;
-    if (t.find_first_of("xXpP") != std::string::npos)
-        return 0.0f;   // no hexadecimal floats
-    char* end = nullptr;
-    errno = 0;
-    float v = std::strtof(t.c_str(), &end);
-    if (end != t.c_str() + t.size())
-        return 0.0f;
-    return v;
+    return kestrel::DeviceNumberFormat::Of(kestrel::Engine::CurrentOrNull()).ParseFloat(GetValueStr(key)).value_or(0.0f);
 }
 
 int StatManager::sessionCount() const { return engine().prefs().GetInt("sessionCount", 0); }

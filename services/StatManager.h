@@ -28,15 +28,13 @@ public:
     void FetchDataAsync();
     void FetchComplete(const kestrel::sdk::FetchResult& fetchTask);
 
-    // Reads of remote values; usable at any time, also before start-up has ended.
+    // Reads of remote values; usable at any time, also before start-up has ended. Only the text "1"
+    // is true; numbers are parsed in the device's number format, and a text that does not parse
+    // reads as 0.
     static std::string GetValueStr(const std::string& key);
     static bool GetValueBoolean(const std::string& key);
     static int GetValueInt(const std::string& key);
     static float GetValueFloat(const std::string& key);
-    // The parsing rules of the reads, on a text.
-    static bool ParseBoolean(const std::string& text);
-    static int ParseInt(const std::string& text);
-    static float ParseFloat(const std::string& text);
 
     int sessionCount() const;
     void SetSessionCount(int v);

@@ -45,14 +45,6 @@ constexpr const char* PROGRESS_KEYS[] = {
     "NextAttackerRequireCoins", "TrialNumber", "EnemyCoins", "EnemyUnit", "NextShooterRequireCoins_Enemy",
     "NextAttackerRequireCoins_Enemy", "EnemyTrialNumber", "tutoCheckPoint", "IsLastRoundWin"};
 
-std::string TrimBlanks(const std::string& s)
-{
-    const size_t b = s.find_first_not_of(" \t\r\n");
-    if (b == std::string::npos)
-        return "";
-    return s.substr(b, s.find_last_not_of(" \t\r\n") - b + 1);
-}
-
 void ShowInField(const kestrel::Ref<kestrel::InputField>& field, const std::string& text, bool editable)
 {
     if (kestrel::InputField* f = field.Get()) {
@@ -69,44 +61,22 @@ void PlayMergeSound()
 
 }  // namespace
 
-std::string DeviceNumber(float value)
+std::string DeviceNumber(const kestrel::DeviceNumberFormat& format, float value) { return format.FormatDecimal(value); }
+
+std::string DeviceNumber(const kestrel::DeviceNumberFormat& format, int value) { return format.FormatInt(value); }
+
+bool ParseDeviceNumber(const kestrel::DeviceNumberFormat& format, const std::string& text, int& out)
 {
-    char text[48];
-    std::snprintf(text, sizeof text, "%.7g", double(value));
-    return text;
+    const std::optional<int> v = format.ParseInt(text);
+    out = v.value_or(out);
+    return v.has_value();
 }
 
-std::string DeviceNumber(int value) { return std::to_string(value); }
-
-bool ParseDeviceNumber(const std::string& text, int& out)
+bool ParseDeviceNumber(const kestrel::DeviceNumberFormat& format, const std::string& text, float& out)
 {
-    const std::string t = TrimBlanks(text);
-    if (t.empty())
-        return false;
-    char* end = nullptr;
-    errno = 0;
-    const long v = std::strtol(t.c_str(), &end, 10);
-    if (end != t.c_str() + t.size() || errno == ERANGE || v < INT_MIN || v > INT_MAX)
-        return false;
-    out = int(v);
-    return true;
-}
-
-bool ParseDeviceNumber(const std::string& text, float& out)
-{
-    const std::string t = TrimBlanks(text);
-    if (t.empty())
-        return false;
-    // Digits, signs, separators and an exponent only: no hexadecimal, infinity or NaN spellings.
-    for (char c : t)
-        if (std::isalpha(static_cast<unsigned char>(c)) && c != 'e' && c != 'E')
-            return false;
-    char* end = nullptr;
-    const float v = std::strtof(t.c_str(), &end);
-    if (end != t.c_str() + t.size() || !std::isfinite(v))
-        return false;
-    out = v;
-    return true;
+    const std::optional<float> v = format.ParseFloat(text);
+    out = v.value_or(out);
+    return v.has_value();
 }
 
 void GameSimulator::SetServerAddress(const std::string& serverAddress)
@@ -164,29 +134,30 @@ void GameSimulator::UpdateUI()
         StartButtonText->text = running ? "Stop" : "Start";
 
     const bool editable = !running;
+    const kestrel::DeviceNumberFormat& number = kestrel::DeviceNumberFormat::Of(&engine());
     ShowInField(InputTestRunId, TestRunId(), false);
-    ShowInField(InputMaxLevel, DeviceNumber(MaxLevel()), editable);
-    ShowInField(InputMaxTestRun, DeviceNumber(MaxTestRun()), editable);
-    ShowInField(InputFastForwardSpeed, DeviceNumber(SimlutionFastForwardSpeed()), editable);
-    ShowInField(InputBuyAttackerChance, DeviceNumber(BuyAttackerChance()), editable);
-    ShowInField(InputBuyShooterChance, DeviceNumber(BuyShooterChance()), editable);
-    ShowInField(InputMergeChance, DeviceNumber(MergeChance()), editable);
-    ShowInField(InputMoveChance, DeviceNumber(MoveChance()), editable);
+    ShowInField(InputMaxLevel, DeviceNumber(number, MaxLevel()), editable);
+    ShowInField(InputMaxTestRun, DeviceNumber(number, MaxTestRun()), editable);
+    ShowInField(InputFastForwardSpeed, DeviceNumber(number, SimlutionFastForwardSpeed()), editable);
+    ShowInField(InputBuyAttackerChance, DeviceNumber(number, BuyAttackerChance()), editable);
+    ShowInField(InputBuyShooterChance, DeviceNumber(number, BuyShooterChance()), editable);
+    ShowInField(InputMergeChance, DeviceNumber(number, MergeChance()), editable);
+    ShowInField(InputMoveChance, DeviceNumber(number, MoveChance()), editable);
     if (GameBalance* b = GameBalance::Instance()) {
-        ShowInField(InputNextRequireFactor, DeviceNumber(b->NextRequireFactor()), editable);
-        ShowInField(InputNextPlayerFactor, DeviceNumber(b->NextPlayerFactor()), editable);
-        ShowInField(InputEnemyHealthMode, DeviceNumber(b->EnemyHealthMode()), editable);
-        ShowInField(InputNextLevelEnemyHealthFactor, DeviceNumber(b->NextLevelEnemyHealthFactor()), editable);
-        ShowInField(InputNextLevelEnemyHealthVariant, DeviceNumber(b->NextLevelEnemyHealthVariant()), editable);
-        ShowInField(InputEnemyHealthAdjustFactor, DeviceNumber(b->EnemyHealthAdjustFactor()), editable);
-        ShowInField(InputLevelBonusChance, DeviceNumber(b->LevelBonusChance()), editable);
-        ShowInField(InputLevelBonusMultiply, DeviceNumber(b->LevelBonusMultiply()), editable);
-        ShowInField(InputDefaultShooterHealth, DeviceNumber(b->DefaultShooterHealth()), editable);
-        ShowInField(InputDefaultShooterAttack, DeviceNumber(b->DefaultShooterAttack()), editable);
-        ShowInField(InputDefaultShooterCoin, DeviceNumber(b->DefaultShooterCoin()), editable);
-        ShowInField(InputDefaultAttackerHealth, DeviceNumber(b->DefaultAttackerHealth()), editable);
-        ShowInField(InputDefaultAttackerAttack, DeviceNumber(b->DefaultAttackerAttack()), editable);
-        ShowInField(InputDefaultAttackerCoin, DeviceNumber(b->DefaultAttackerCoin()), editable);
+        ShowInField(InputNextRequireFactor, DeviceNumber(number, b->NextRequireFactor()), editable);
+        ShowInField(InputNextPlayerFactor, DeviceNumber(number, b->NextPlayerFactor()), editable);
+        ShowInField(InputEnemyHealthMode, DeviceNumber(number, b->EnemyHealthMode()), editable);
+        ShowInField(InputNextLevelEnemyHealthFactor, DeviceNumber(number, b->NextLevelEnemyHealthFactor()), editable);
+        ShowInField(InputNextLevelEnemyHealthVariant, DeviceNumber(number, b->NextLevelEnemyHealthVariant()), editable);
+        ShowInField(InputEnemyHealthAdjustFactor, DeviceNumber(number, b->EnemyHealthAdjustFactor()), editable);
+        ShowInField(InputLevelBonusChance, DeviceNumber(number, b->LevelBonusChance()), editable);
+        ShowInField(InputLevelBonusMultiply, DeviceNumber(number, b->LevelBonusMultiply()), editable);
+        ShowInField(InputDefaultShooterHealth, DeviceNumber(number, b->DefaultShooterHealth()), editable);
+        ShowInField(InputDefaultShooterAttack, DeviceNumber(number, b->DefaultShooterAttack()), editable);
+        ShowInField(InputDefaultShooterCoin, DeviceNumber(number, b->DefaultShooterCoin()), editable);
+        ShowInField(InputDefaultAttackerHealth, DeviceNumber(number, b->DefaultAttackerHealth()), editable);
+        ShowInField(InputDefaultAttackerAttack, DeviceNumber(number, b->DefaultAttackerAttack()), editable);
+        ShowInField(InputDefaultAttackerCoin, DeviceNumber(number, b->DefaultAttackerCoin()), editable);
     } else {
         kestrel::Log::Warning("GameSimulator: no balance object; the balance fields are not filled");
     }
@@ -238,19 +209,20 @@ void GameSimulator::OnCloseButton()
 void GameSimulator::OnSaveButton()
 {
     using Field = kestrel::Ref<kestrel::InputField>;
-    auto whole = [](const Field& f, std::function<void(int)> store) -> std::function<bool()> {
-        return [f, store] {
+    const kestrel::DeviceNumberFormat& number = kestrel::DeviceNumberFormat::Of(&engine());
+    auto whole = [&number](const Field& f, std::function<void(int)> store) -> std::function<bool()> {
+        return [&number, f, store] {
             int v = 0;
-            if (!f || !ParseDeviceNumber(f->text, v))
+            if (!f || !ParseDeviceNumber(number, f->text, v))
                 return false;
             store(v);
             return true;
         };
     };
-    auto decimal = [](const Field& f, std::function<void(float)> store) -> std::function<bool()> {
-        return [f, store] {
+    auto decimal = [&number](const Field& f, std::function<void(float)> store) -> std::function<bool()> {
+        return [&number, f, store] {
             float v = 0;
-            if (!f || !ParseDeviceNumber(f->text, v))
+            if (!f || !ParseDeviceNumber(number, f->text, v))
                 return false;
             store(v);
             return true;
@@ -618,24 +590,25 @@ kestrel::FormFields GameSimulator::BuildWinRecord(const std::string& testRunId, 
     int entries = 1;
     for (char c : GameManager::UnlockedPlayers())
         entries += c == ',';
+    const kestrel::DeviceNumberFormat& number = kestrel::DeviceNumberFormat::Of(&engine());
     kestrel::FormFields record = {
         {"TestRunId", testRunId},
-        {"testRun", DeviceNumber(testRun)},
-        {"level", DeviceNumber(level)},
-        {"FriendHealth", DeviceNumber(_friendHealth)},
-        {"EnemyHealth", DeviceNumber(_enemyHealth)},
-        {"trialNumber", DeviceNumber(trialNumber)},
-        {"levelDuration", DeviceNumber(levelDuration)},
-        {"UnlockedPlayers", DeviceNumber(entries - 4)},
-        {"PlayerCoins", DeviceNumber(GameManager::PlayerCoins())},
-        {"PlayerUnit", DeviceNumber(GameManager::PlayerUnit())},
-        {"MaxLevel", DeviceNumber(MaxLevel())},
-        {"MaxTestRun", DeviceNumber(MaxTestRun())},
-        {"FastForwardSpeed", DeviceNumber(SimlutionFastForwardSpeed())},
-        {"BuyAttackerChance", DeviceNumber(BuyAttackerChance())},
-        {"BuyShooterChance", DeviceNumber(BuyShooterChance())},
-        {"MergeChance", DeviceNumber(MergeChance())},
-        {"MoveChance", DeviceNumber(MoveChance())},
+        {"testRun", DeviceNumber(number, testRun)},
+        {"level", DeviceNumber(number, level)},
+        {"FriendHealth", DeviceNumber(number, _friendHealth)},
+        {"EnemyHealth", DeviceNumber(number, _enemyHealth)},
+        {"trialNumber", DeviceNumber(number, trialNumber)},
+        {"levelDuration", DeviceNumber(number, levelDuration)},
+        {"UnlockedPlayers", DeviceNumber(number, entries - 4)},
+        {"PlayerCoins", DeviceNumber(number, GameManager::PlayerCoins())},
+        {"PlayerUnit", DeviceNumber(number, GameManager::PlayerUnit())},
+        {"MaxLevel", DeviceNumber(number, MaxLevel())},
+        {"MaxTestRun", DeviceNumber(number, MaxTestRun())},
+        {"FastForwardSpeed", DeviceNumber(number, SimlutionFastForwardSpeed())},
+        {"BuyAttackerChance", DeviceNumber(number, BuyAttackerChance())},
+        {"BuyShooterChance", DeviceNumber(number, BuyShooterChance())},
+        {"MergeChance", DeviceNumber(number, MergeChance())},
+        {"MoveChance", DeviceNumber(number, MoveChance())},
     };
     const GameBalance* b = GameBalance::Instance();
     if (!b) {
@@ -643,20 +616,20 @@ kestrel::FormFields GameSimulator::BuildWinRecord(const std::string& testRunId, 
         return record;
     }
     const kestrel::FormFields balance = {
-        {"NextRequireFactor", DeviceNumber(b->NextRequireFactor())},
-        {"NextPlayerFactor", DeviceNumber(b->NextPlayerFactor())},
-        {"EnemyHealthMode", DeviceNumber(b->EnemyHealthMode())},
-        {"NextLevelEnemyHealthFactor", DeviceNumber(b->NextLevelEnemyHealthFactor())},
-        {"NextLevelEnemyHealthVariant", DeviceNumber(b->NextLevelEnemyHealthVariant())},
-        {"EnemyHealthAdjustFactor", DeviceNumber(b->EnemyHealthAdjustFactor())},
-        {"LevelBonusChance", DeviceNumber(b->LevelBonusChance())},
-        {"levelBonusMultiply", DeviceNumber(b->LevelBonusMultiply())},
-        {"DefaultShooterHealth", DeviceNumber(b->DefaultShooterHealth())},
-        {"DefaultShooterAttack", DeviceNumber(b->DefaultShooterAttack())},
-        {"DefaultShooterCoin", DeviceNumber(b->DefaultShooterCoin())},
-        {"DefaultAttackerHealth", DeviceNumber(b->DefaultAttackerHealth())},
-        {"DefaultAttackerAttack", DeviceNumber(b->DefaultAttackerAttack())},
-        {"DefaultAttackerCoin", DeviceNumber(b->DefaultAttackerCoin())},
+        {"NextRequireFactor", DeviceNumber(number, b->NextRequireFactor())},
+        {"NextPlayerFactor", DeviceNumber(number, b->NextPlayerFactor())},
+        {"EnemyHealthMode", DeviceNumber(number, b->EnemyHealthMode())},
+        {"NextLevelEnemyHealthFactor", DeviceNumber(number, b->NextLevelEnemyHealthFactor())},
+        {"NextLevelEnemyHealthVariant", DeviceNumber(number, b->NextLevelEnemyHealthVariant())},
+        {"EnemyHealthAdjustFactor", DeviceNumber(number, b->EnemyHealthAdjustFactor())},
+        {"LevelBonusChance", DeviceNumber(number, b->LevelBonusChance())},
+        {"levelBonusMultiply", DeviceNumber(number, b->LevelBonusMultiply())},
+        {"DefaultShooterHealth", DeviceNumber(number, b->DefaultShooterHealth())},
+        {"DefaultShooterAttack", DeviceNumber(number, b->DefaultShooterAttack())},
+        {"DefaultShooterCoin", DeviceNumber(number, b->DefaultShooterCoin())},
+        {"DefaultAttackerHealth", DeviceNumber(number, b->DefaultAttackerHealth())},
+        {"DefaultAttackerAttack", DeviceNumber(number, b->DefaultAttackerAttack())},
+        {"DefaultAttackerCoin", DeviceNumber(number, b->DefaultAttackerCoin())},
     };
     record.insert(record.end(), balance.begin(), balance.end());
     return record;

@@ -8,6 +8,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/net/HttpClient.h"
+#include "engine/platform/DeviceNumberFormat.h"
 #include "engine/ui/Ui.h"
 
 namespace TovikKestrel {
@@ -158,12 +159,12 @@ private:
 };
 
 // Decimals in the general format with up to 7 significant digits, whole numbers plain, both in the
-// process's numeric locale (the device's number format).
-std::string DeviceNumber(float value);
-std::string DeviceNumber(int value);
-// Reads a whole number or a decimal written in the device's number format; false when the whole
-// text (blanks around it aside) is not one.
-bool ParseDeviceNumber(const std::string& text, int& out);
-bool ParseDeviceNumber(const std::string& text, float& out);
+// device's number format.
+std::string DeviceNumber(const kestrel::DeviceNumberFormat& format, float value);
+std::string DeviceNumber(const kestrel::DeviceNumberFormat& format, int value);
+// Reads a whole number or a decimal written in the device's number format; false, with `out` left
+// alone, when the whole text (blanks around it aside) is not one.
+bool ParseDeviceNumber(const kestrel::DeviceNumberFormat& format, const std::string& text, int& out);
+bool ParseDeviceNumber(const kestrel::DeviceNumberFormat& format, const std::string& text, float& out);
 
 }  // namespace TovikKestrel

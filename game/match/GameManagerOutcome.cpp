@@ -1,9 +1,9 @@
 // GameManager: what a level pays, the result screens' buttons and the set-up popups.
 #include <algorithm>
-#include <cstdio>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/platform/DeviceNumberFormat.h"
 #include "game/balance/GameBalance.h"
 #include "game/board/Board.h"
 #include "game/board/Grid.h"
@@ -26,14 +26,6 @@ AdsManager* ReadyAds()
 {
     AdsManager* ads = AdsManager::Existing();
     return ads && ads->IsRewardedAdReady() ? ads : nullptr;
-}
-
-// A decimal in the general format, up to 7 significant digits, in the device's number format.
-std::string DeviceDecimal(float value)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "%.7g", double(value));
-    return text;
 }
 
 }  // namespace
@@ -94,7 +86,7 @@ void GameManager::DecideWinScreen()
     if (balance && balance->hasLevelBonus) {
         if (WinMenuBounsCoinText) {
             WinMenuBounsCoinText->gameObject()->SetActive(true);
-            WinMenuBounsCoinText->text = "Bonus Coin x" + DeviceDecimal(balance->LevelBonusMultiply());
+            WinMenuBounsCoinText->text = "Bonus Coin x" + kestrel::DeviceNumberFormat::Of(&engine()).FormatDecimal(balance->LevelBonusMultiply());
         }
         SoundManager::Play(&SoundManager::bonusSound);
         show(WinContinueButton, true);

@@ -11,6 +11,7 @@
 #include "game/scenes/GameScenes.h"
 #include "game/scenes/GameSystems.h"
 #include "engine/audio/AudioBackend.h"
+#include "engine/platform/DeviceNumberFormat.h"
 #include "ui/GameSounds.h"
 #include "sdk/remote_config/RemoteValueSource.h"
 
@@ -49,6 +50,7 @@ protected:
         engine.SetService<GameDataAsset>(const_cast<GameDataAsset*>(&ShippedCatalogue()));
         engine.SetService<GameSounds>(&Sounds());
         engine.SetService<kestrel::AudioBackend>(&audio);
+        engine.SetService<kestrel::DeviceNumberFormat>(&numberFormat);
         GameSystems::AddTo(engine);
         GameScenes::RegisterAll(engine);
     }
@@ -91,6 +93,9 @@ protected:
     kestrel::Engine::Scope scope{engine};
     kestrel::sdk::FixedRemoteValues remote;
     kestrel::RecordingAudioBackend audio;
+    // The device's number format: a point-decimal device, whatever the machine's locale; a test
+    // may assign another.
+    kestrel::DeviceNumberFormat numberFormat = kestrel::DeviceNumberFormat::Invariant();
 };
 
 }  // namespace TovikKestrel::testing

@@ -4,6 +4,7 @@
 #include "game/match/PlayerScrollItem.h"
 #include "tests/game/FakeAds.h"
 #include "tests/game/board/BoardFixture.h"
+#include "tests/support/CommaLocale.h"
 
 namespace TovikKestrel::testing {
 namespace {
@@ -108,6 +109,20 @@ TEST_F(OutcomeTest, BonusWinOffersOnlyContinueWithTheBonusLine)
     EXPECT_FALSE(Shown(manager().WinNoThanksButton));
     ASSERT_FALSE(audio.plays.empty());
     EXPECT_EQ(audio.plays.back().clip, "bonus");
+}
+
+TEST_F(OutcomeTest, BonusLineWritesTheMultiplierAsTheDeviceDoes)
+{
+    KESTREL_REQUIRE_COMMA_LOCALE(locale);
+    std::string why;
+    std::optional<kestrel::DeviceNumberFormat> comma = kestrel::DeviceNumberFormat::FromLocale(locale.name, &why);
+    ASSERT_TRUE(comma) << why;
+    numberFormat = *comma;
+    LoadEmptyBoard(7);
+    balance().hasLevelBonus = true;
+    balance().SetLevelBonusMultiply(1.5f);
+    manager().DecideWinScreen();
+    EXPECT_EQ(manager().WinMenuBounsCoinText->text, "Bonus Coin x1,5");
 }
 
 TEST_F(OutcomeTest, ClaimOfferNeedsAReadyVideoALaterLevelAndALuckyDraw)

@@ -1,4 +1,4 @@
-// The typed reads of remote values and their parsing rules.
+// The typed reads of remote values and their parsing rules, and start-up against sources that fail.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -10,44 +10,15 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/net/HttpClient.h"
+#include "engine/platform/DeviceNumberFormat.h"
 #include "sdk/remote_config/RemoteConfigService.h"
 #include "sdk/remote_config/RemoteValueSource.h"
 #include "services/StatManager.h"
+#include "tests/support/CommaLocale.h"
 #include "tests/support/DrainUntil.h"
 
 namespace TovikSDK {
 namespace {
-
-struct IntCase {
-    const char* text;
-    int value;
-};
-
-TEST(StatManagerReads, IntegersTakeBlanksAndASignAndNothingElse)
-{
-    const IntCase cases[] = {{"7", 7},           {"7.0", 0}, {"", 0},          {" -3 ", -3}, {"+12", 12},
-                             {"2147483647", INT32_MAX}, {"2147483648", 0}, {"-2147483649", 0}, {"1e3", 0},
-                             {"12abc", 0},       {"-", 0},   {"0x10", 0}};
-    for (const auto& c : cases)
-        EXPECT_EQ(StatManager::ParseInt(c.text), c.value) << '"' << c.text << '"';
-}
-
-TEST(StatManagerReads, OnlyTheTextOneIsTrue)
-{
-    EXPECT_TRUE(StatManager::ParseBoolean("1"));
-    for (const char* text : {"true", "yes", "2", " 1", "", "1 "})
-        EXPECT_FALSE(StatManager::ParseBoolean(text)) << '"' << text << '"';
-}
-
-TEST(StatManagerReads, FloatsInTheDeviceFormat)
-{
-    EXPECT_EQ(StatManager::ParseFloat("0.25"), 0.25f);
-    EXPECT_EQ(StatManager::ParseFloat(" -1.5e2 "), -150.0f);
-    EXPECT_EQ(StatManager::ParseFloat("1.2"), 1.2f);
-    EXPECT_EQ(StatManager::ParseFloat(""), 0.0f);
-    EXPECT_EQ(StatManager::ParseFloat("abc"), 0.0f);
-    EXPECT_EQ(StatManager::ParseFloat("0x1p3"), 0.0f);
-}
 
 TEST(StatManagerReads, ReadsGoToTheEnginesRemoteValues)
 {
@@ -61,6 +32,40 @@ TEST(StatManagerReads, ReadsGoToTheEnginesRemoteValues)
     EXPECT_TRUE(StatManager::GetValueBoolean("b"));
     EXPECT_EQ(StatManager::GetValueFloat("c"), 0.5f);
     EXPECT_EQ(StatManager::GetValueStr("missing"), "");
+    for (const char* text : {"true", "yes", "2", " 1", "", "1 "}) {
+        values.values["b"] = text;
+        EXPECT_FALSE(StatManager::GetValueBoolean("b")) << '"' << text << '"';
+    }
+}
+
+// Numbers are read as the device writes them; a text that does not parse reads as 0.
+TEST(StatManagerReads, NumbersInTheDevicesFormat)
+{
+    kestrel::Engine engine;
+    kestrel::Engine::Scope scope(engine);
+    kestrel::sdk::FixedRemoteValues values;
+    engine.SetService<kestrel::sdk::RemoteValueSource>(&values);
+    kestrel::DeviceNumberFormat format = kestrel::DeviceNumberFormat::Invariant();
+    engine.SetService<kestrel::DeviceNumberFormat>(&format);
+    auto read = [&](const std::string& text) {
+        values.values["k"] = text;
+        return std::make_pair(StatManager::GetValueFloat("k"), StatManager::GetValueInt("k"));
+    };
+    EXPECT_EQ(read("0.25"), std::make_pair(0.25f, 0));
+    EXPECT_EQ(read("1,000.5"), std::make_pair(1000.5f, 0));
+    EXPECT_EQ(read(" -7 "), std::make_pair(-7.0f, -7));
+    EXPECT_EQ(read("7.0"), std::make_pair(7.0f, 0));
+    EXPECT_EQ(read("0,25"), std::make_pair(0.0f, 0));
+
+    KESTREL_REQUIRE_COMMA_LOCALE(locale);
+    std::string why;
+    std::optional<kestrel::DeviceNumberFormat> comma = kestrel::DeviceNumberFormat::FromLocale(locale.name, &why);
+    ASSERT_TRUE(comma) << why;
+    format = *comma;
+    EXPECT_EQ(read("0,25"), std::make_pair(0.25f, 0));
+    EXPECT_EQ(read("1.000,5"), std::make_pair(1000.5f, 0));
+    EXPECT_EQ(read("0.25"), std::make_pair(0.0f, 0));
+    EXPECT_EQ(read("7"), std::make_pair(7.0f, 7));
 }
 
 // Answers every GET with one canned response, posted to the main thread as a real client would.

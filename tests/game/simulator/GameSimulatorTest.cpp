@@ -9,6 +9,7 @@
 #include "simulator/GameSimulatorMessageCanvas.h"
 #include "tests/game/board/BoardFixture.h"
 #include "tests/game/simulator/FakeHttp.h"
+#include "tests/support/CommaLocale.h"
 #include "ui/SoundManager.h"
 
 namespace TovikKestrel::testing {
@@ -307,6 +308,39 @@ TEST_F(SimulatorTest, SummaryShowsTheRunsTimeWithoutDaysAndTheEstimatedEnd)
                                                  c.maxTestRun),
                   expected);
     }
+}
+
+// On a device that writes a decimal comma, the panel shows and reads commas and the report sends
+// them; whole numbers stay plain digits.
+TEST_F(SimulatorTest, DecimalCommaDeviceShowsReadsAndReportsCommas)
+{
+    KESTREL_REQUIRE_COMMA_LOCALE(locale);
+    std::string why;
+    std::optional<kestrel::DeviceNumberFormat> comma = kestrel::DeviceNumberFormat::FromLocale(locale.name, &why);
+    ASSERT_TRUE(comma) << why;
+    numberFormat = *comma;
+    LoadGameScene(7);
+    EXPECT_EQ(sim().InputMergeChance->text, "0,9");
+    EXPECT_EQ(sim().InputNextPlayerFactor->text, "2,2");
+    EXPECT_EQ(sim().InputMaxLevel->text, "200");
+
+    sim()._friendHealth = 1234.5f;
+    balance().SetLevelBonusMultiply(12345678.0f);
+    const kestrel::FormFields record = sim().BuildWinRecord("T123456", 2, 7, 3, 41);
+    EXPECT_EQ(FieldOf(record, "FriendHealth"), "1234,5");
+    EXPECT_EQ(FieldOf(record, "BuyAttackerChance"), "0,9");
+    EXPECT_EQ(FieldOf(record, "NextPlayerFactor"), "2,2");
+    EXPECT_EQ(FieldOf(record, "levelBonusMultiply"), "1,234568e+07");
+    EXPECT_EQ(FieldOf(record, "testRun"), "2");
+    EXPECT_EQ(FieldOf(record, "DefaultAttackerCoin"), std::to_string(balance().DefaultAttackerCoin()));
+
+    sim().InputMaxLevel->SetTextAsTyped("12");
+    sim().InputBuyAttackerChance->SetTextAsTyped("0,25");
+    sim().InputBuyShooterChance->SetTextAsTyped("0.5");   // not a number on this device: the save stops
+    sim().OnSaveButton();
+    EXPECT_EQ(GameSimulator::MaxLevel(), 12);
+    EXPECT_FLOAT_EQ(GameSimulator::BuyAttackerChance(), 0.25f);
+    EXPECT_FLOAT_EQ(GameSimulator::BuyShooterChance(), 0.9f);
 }
 
 TEST_F(SimulatorTest, SaveStoresTheFieldsInOrderAndStopsAtTheFirstThatDoesNotParse)
