@@ -35,7 +35,8 @@ std::string CreateTableSql()
     std::string sql = "CREATE TABLE IF NOT EXISTS results (id INTEGER PRIMARY KEY, receivedAt TEXT NOT NULL";
     for (const ResultField& field : RESULT_FIELDS)
         sql += ", " + Quote(field.name) + " " + ColumnType(field.kind);
-    return sql + ");\nCREATE INDEX IF NOT EXISTS results_by_run ON results (TestRunId, id);";
+    return sql + ");\nCREATE INDEX IF NOT EXISTS results_by_run ON results (TestRunId, id);"
+                 "\nCREATE INDEX IF NOT EXISTS results_by_level ON results (TestRunId, testRun, level);";
 }
 
 std::string InsertSql()
@@ -84,6 +85,8 @@ StoredRecord ReadRow(sqlite3_stmt* statement)
 
 struct ResultStore::Db {
     Connection connection;
+    Statement begin, commit, rollback;
+    Statement removeLevel;   // the earlier report of the same level, replaced by a new one
     Statement insert;
     Statement runs;
     Statement runRecords;
@@ -139,6 +142,10 @@ ResultStore::ResultStore(const std::string& path) : path_(path), db_(std::make_u
     db_->Exec(path, schema, "cannot create the results table");
 
     db_->insert = db_->Prepare(path, InsertSql());
+    db_->begin = db_->Prepare(path, "BEGIN IMMEDIATE");
+    db_->commit = db_->Prepare(path, "COMMIT");
+    db_->rollback = db_->Prepare(path, "ROLLBACK");
+    db_->removeLevel = db_->Prepare(path, "DELETE FROM results WHERE TestRunId = ?1 AND testRun = ?2 AND level = ?3");
     db_->runs = db_->Prepare(path,
         "SELECT TestRunId, COUNT(*), COUNT(DISTINCT testRun), MIN(level), MAX(level), MAX(receivedAt) "
         "FROM results GROUP BY TestRunId ORDER BY MAX(id) DESC");
@@ -151,6 +158,29 @@ ResultStore::~ResultStore() = default;
 std::int64_t ResultStore::Add(const ResultRecord& record, std::string_view receivedAt)
 {
     std::lock_guard lock(mutex_);
+    sqlite3* db = db_->connection.get();
+    auto step = [db](sqlite3_stmt* statement) {
+        const int rc = sqlite3_step(statement);
+        std::string message = rc == SQLITE_DONE ? std::string() : sqlite3_errmsg(db);
+        sqlite3_reset(statement);
+        return message;
+    };
+    auto fail = [&](const std::string& message) -> std::int64_t {
+        if (!sqlite3_get_autocommit(db))
+            step(db_->rollback.get());
+        throw StoreError("database " + path_ + ": cannot store the record: " + message);
+    };
+    // A level played again after the simulator was killed is reported again: the later report
+    // replaces the earlier, in one commit with it.
+    if (std::string error = step(db_->begin.get()); !error.empty())
+        return fail(error);
+    sqlite3_stmt* remove = db_->removeLevel.get();
+    const std::string& runId = record.Text(FieldIndex("TestRunId"));
+    sqlite3_bind_text(remove, 1, runId.data(), int(runId.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_int64(remove, 2, record.Whole(FieldIndex("testRun")));
+    sqlite3_bind_int64(remove, 3, record.Whole(FieldIndex("level")));
+    if (std::string error = step(remove); !error.empty())
+        return fail(error);
     sqlite3_stmt* insert = db_->insert.get();
     sqlite3_reset(insert);
     sqlite3_clear_bindings(insert);
@@ -167,14 +197,12 @@ std::int64_t ResultStore::Add(const ResultRecord& record, std::string_view recei
         case FieldKind::Decimal: sqlite3_bind_double(insert, slot, record.Decimal(i)); break;
         }
     }
-    // In autocommit mode the step that returns SQLITE_DONE has committed the row.
-    if (sqlite3_step(insert) != SQLITE_DONE) {
-        std::string message = sqlite3_errmsg(db_->connection.get());
-        sqlite3_reset(insert);
-        throw StoreError("database " + path_ + ": cannot store the record: " + message);
-    }
-    sqlite3_reset(insert);
-    return sqlite3_last_insert_rowid(db_->connection.get());
+    if (std::string error = step(insert); !error.empty())
+        return fail(error);
+    const std::int64_t id = sqlite3_last_insert_rowid(db);
+    if (std::string error = step(db_->commit.get()); !error.empty())
+        return fail(error);
+    return id;
 }
 
 std::vector<RunSummary> ResultStore::Runs() const

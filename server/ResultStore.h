@@ -45,7 +45,9 @@ public:
     ResultStore(const ResultStore&) = delete;
     ResultStore& operator=(const ResultStore&) = delete;
 
-    // Appends the record and returns once it is committed to disk (one fsync). Throws StoreError.
+    // Appends the record and returns once it is committed to disk (one fsync). A record of the same
+    // TestRunId, testRun and level stored before is replaced in the same commit: a level the
+    // simulator played again after a kill counts once, with its later report. Throws StoreError.
     std::int64_t Add(const ResultRecord& record, std::string_view receivedAt);
 
     // Every TestRunId, the one that received a record last first.

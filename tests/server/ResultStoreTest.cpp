@@ -73,6 +73,29 @@ TEST_F(ResultStoreTest, RunsAreListedLatestFirstWithTheirSpan)
     EXPECT_EQ(store.RunRecords("A").back().record.Whole(FieldIndex("testRun")), 2);
 }
 
+// A level reported, then played and reported again after the simulator was killed, is one record:
+// the later report, in arrival order after the others.
+TEST_F(ResultStoreTest, ALevelReportedAgainReplacesItsEarlierRecord)
+{
+    ResultStore store(path);
+    store.Add(SampleRecord("A", 1, 1), "2024-05-01T10:00:00.000Z");
+    store.Add(SampleRecord("A", 1, 2), "2024-05-01T10:00:01.000Z");
+    store.Add(SampleRecord("B", 1, 2), "2024-05-01T10:00:02.000Z");
+    store.Add(SampleRecord("A", 2, 2), "2024-05-01T10:00:03.000Z");
+    store.Add(SampleRecord("A", 1, 2), "2024-05-01T10:00:04.000Z");
+
+    std::vector<std::string> levels;
+    for (const StoredRecord& row : store.RunRecords("A"))
+        levels.push_back(std::to_string(row.record.Whole(FieldIndex("testRun"))) + "/" +
+                         std::to_string(row.record.Whole(FieldIndex("level"))) + "@" + row.receivedAt.substr(17, 2));
+    EXPECT_EQ(levels, (std::vector<std::string>{"1/1@00", "2/2@03", "1/2@04"}));
+    EXPECT_EQ(store.RunRecords("B").size(), 1u);
+    int all = 0;
+    store.ForEachRecord([&all](const StoredRecord&) { ++all; });
+    EXPECT_EQ(all, 4);
+    EXPECT_EQ(store.Runs()[0].records, 3);
+}
+
 TEST_F(ResultStoreTest, FileThatIsNotADatabaseIsRefusedByName)
 {
     std::ofstream(path) << "these are not the records you are looking for, not even close to a header";
