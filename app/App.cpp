@@ -1,5 +1,6 @@
 #include "app/App.h"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <iostream>
@@ -15,6 +16,7 @@
 #include "engine/sdl/SdlWindow.h"
 #include "engine/sdl/SoftwareFrame.h"
 #include "engine/ui/EventSystem.h"
+#include "game/match/GameManager.h"
 #include "game/scenes/GameScenes.h"
 #include "game/scenes/GameSystems.h"
 #include "sdk/analytics/JsonLinesAnalytics.h"
@@ -83,6 +85,14 @@ std::optional<std::string> App::SetUp()
                    " could not be opened (see above); this run keeps progress in memory only");
     eng = std::make_unique<Engine>(std::move(engineOptions));
     Engine::Scope scope(*eng);
+    if (options.headless) {
+        // Headless time runs far ahead of the real clock. A new start goes on after the latest
+        // moment the store holds, so durations and elapsed times never go back across restarts,
+        // and always on a whole second, so one seed gives the same durations every time.
+        int64_t start = Clock::RealNowMs() / 1000;
+        start = std::max<int64_t>(start, int64_t(TovikKestrel::GameManager::LatestStoredTimestamp()) + 1);
+        eng->clock().SetMs(start * 1000);
+    }
 
     http = std::make_unique<CurlHttpClient>(eng->mainThread());
     std::string source = options.remoteConfig;

@@ -164,7 +164,11 @@ public:
     std::string DefaultArmyText() const;
     // "EnemyPositions" or "PlayerPositions" as stored, the default army text when absent.
     std::string StoredArmyText(bool isEnemy) const;
+    // Also keeps the latest stamp taken in "LatestStampTime" (stored with the action's commit).
     static int GetCurrentTimestamp();
+    // The latest moment the store holds: the latest stamp taken, or the last win of a store from
+    // before stamps were kept. A headless start begins after it.
+    static int LatestStoredTimestamp();
     static std::tm GetDateTimeFromTimestamp(int timestamp);   // local time
 
     // Amounts.

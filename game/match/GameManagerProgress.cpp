@@ -1,5 +1,6 @@
 // GameManager: the stored progress keys, the army texts, the tutorial checkpoint army, time stamps
 // and the display of amounts.
+#include <algorithm>
 #include <chrono>
 
 #include "engine/core/Engine.h"
@@ -158,8 +159,13 @@ void GameManager::LoadCheckPointPlayerPref()
 int GameManager::GetCurrentTimestamp()
 {
     double seconds = kestrel::Engine::Current().clock().NowSeconds();
-    return int(seconds);   // truncated toward zero
+    const int now = int(seconds);   // truncated toward zero
+    if (now > prefs().GetInt("LatestStampTime", 0))
+        prefs().SetInt("LatestStampTime", now);
+    return now;
 }
+
+int GameManager::LatestStoredTimestamp() { return std::max(prefs().GetInt("LatestStampTime", 0), LastWinTime()); }
 
 std::tm GameManager::GetDateTimeFromTimestamp(int timestamp)
 {

@@ -39,6 +39,6 @@ strip() { python3 -c '
 import json, sys
 for l in sys.stdin:
     if l.startswith("{"):
-        d = json.loads(l); d["prefs"].pop("LastWinTime", None); d["prefs"].pop("FirstOpen", None); print(json.dumps(d, sort_keys=True))'; }
+        d = json.loads(l); d["prefs"].pop("LastWinTime", None); d["prefs"].pop("LatestStampTime", None); d["prefs"].pop("FirstOpen", None); print(json.dumps(d, sort_keys=True))'; }
 [ "$(strip <<<"$out")" = "$(strip <<<"$out2")" ] || fail "two runs with one seed differ"
 echo "match spine ok"

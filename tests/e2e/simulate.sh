@@ -45,6 +45,14 @@ after=$(run "$WORK/sim" "$WORK/dump.txt" 2>/dev/null)
 expect_eq "stopped" "$(field 1 'd["prefs"]["isSimulationRunning"]' <<<"$after")" 0
 expect_eq "test run after the last" "$(field 1 'd["prefs"]["TestRun"]' <<<"$after")" 3
 
+# The same seed on a fresh store plays the same levels with the same durations and elapsed times
+# (the clock starts on a whole second); only the estimated end, a date, may differ.
+"$KESTREL" --headless --seed 3 --data-dir "$WORK/sim-again" --simulate --max-level 3 --max-test-run 2 \
+  --sim-server "$URL" >"$WORK/sim2.out" 2>/dev/null || fail "the repeated simulation failed"
+noend() { sed 's/ e=[0-9-]* [0-9:]*//' "$1"; }
+[ "$(noend "$WORK/sim.out")" = "$(noend "$WORK/sim2.out")" ] || fail "one seed gave different result lines:
+$(diff <(noend "$WORK/sim.out") <(noend "$WORK/sim2.out"))"
+
 # Started again once it has ended, the simulation is reset and plays its two runs anew under a new
 # id, instead of one run past its settings.
 rc=0

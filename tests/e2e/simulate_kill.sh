@@ -43,6 +43,7 @@ for attempt in $(seq 12); do
     rc=0
     wait "$sim" || rc=$?
     sim=""
+    cat "$WORK/run.out" >>"$WORK/all.out"
     expect_eq "exit status of an unkilled start" "$rc" 0
     ended=1
     break
@@ -52,6 +53,7 @@ for attempt in $(seq 12); do
   rc=0
   { wait "$sim"; } 2>/dev/null || rc=$?
   sim=""
+  cat "$WORK/run.out" >>"$WORK/all.out"
   kills=$((kills + 1))
   read -r running storedId testRun level <<<"$(progress)"
   [ -z "$id" ] && id=$storedId
@@ -81,7 +83,22 @@ if [ -z "$ended" ]; then
   "$KESTREL" "${SIMULATE[@]}" >"$WORK/last.out" 2>"$WORK/last.err" || rc=$?
   expect_eq "final exit status" "$rc" 0
   out="$WORK/last.out"
+  cat "$WORK/last.out" >>"$WORK/all.out"
 fi
+# Every restart goes on after the time the store last held: no level lasts less than nothing, and
+# the time since a run began never goes back, across all the kills.
+python3 - "$WORK/all.out" <<'PY' || fail "a duration or an elapsed time went back after a restart"
+import re, sys
+last = {}
+for line in open(sys.argv[1]):
+    m = re.search(r" R=(\d+) L=(\d+) .* d=(\d+):(\d+):(\d+) .* Ld=(-?\d+)$", line.strip())
+    assert m, line
+    run, ld = m.group(1), int(m.group(6))
+    d = int(m.group(3)) * 3600 + int(m.group(4)) * 60 + int(m.group(5))
+    assert ld >= 0, line
+    assert d >= last.get(run, 0), (last, line)
+    last[run] = d
+PY
 read -r running storedId testRun level <<<"$(progress)"
 expect_eq "stopped" "$running" 0
 expect_eq "simulation id at the end" "$storedId" "$id"
