@@ -87,9 +87,15 @@ TEST_F(WidgetsTest, DelayDisplayStartsWhenItsScreenFirstShows)
 
 TEST_F(WidgetsTest, FpsTextFirstShowsAfterOneFrameMoreThanItsCount)
 {
-    ASSERT_TRUE(kestrel::Platform::IsDevelopmentBuild());
     kestrel::GameObject* o = Label("FpsText");
     auto* fps = o->AddComponent<TovikSDK::FpsText>();
+    if (!kestrel::Platform::IsDevelopmentBuild()) {   // a release build neither counts nor shows
+        for (int i = 0; i < 31; ++i)
+            engine.Step(1.0 / 64);
+        EXPECT_EQ(TextOf(o), "");
+        EXPECT_EQ(fps->_count, 0);
+        return;
+    }
     engine.time().timeScale = 2;   // a fast-forwarded battle does not change the frame rate shown
     std::vector<std::string> shown;
     for (int i = 0; i < 31; ++i) {
