@@ -144,7 +144,9 @@ std::string AutomationScript::Execute(const std::string& line)
     if (command == "pref")
         return Pref(rest);
     if (command == "dump") {
-        std::cout << StateDump(app.engine()).dump() << std::endl;
+        // A stored text need not be valid UTF-8 (a hand edit, an old version): its bad bytes come
+        // out as U+FFFD, so the dump stays valid JSON for the scripts that read it.
+        std::cout << StateDump(app.engine()).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << std::endl;
         return "";
     }
     if (command == "screenshot") {

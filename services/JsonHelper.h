@@ -31,7 +31,9 @@ public:
     static std::string ToJson(const std::vector<T>& array, bool prettyPrint = false)
     {
         nlohmann::json doc = {{"Items", array}};
-        return prettyPrint ? doc.dump(4) : doc.dump();
+        // Texts that are not valid UTF-8 come out with U+FFFD in place of the bad bytes.
+        constexpr auto replace = nlohmann::json::error_handler_t::replace;
+        return prettyPrint ? doc.dump(4, ' ', false, replace) : doc.dump(-1, ' ', false, replace);
     }
 };
 

@@ -29,4 +29,15 @@ out=$(run "$WORK/broken" "$WORK/pref.txt" 2>"$WORK/err")
 ls "$WORK/broken" | grep -q '^prefs.sqlite.corrupt-' || fail "the damaged store was not moved aside"
 grep -qi "moved" "$WORK/err" || fail "no message says where the store went"
 expect_eq "fresh store works" "$(field 1 'd["prefs"]["CurrentLevel"]' <<<"$out")" "4"
+# A stored text with a byte that is not UTF-8 (as a hand edit or an old version may leave) neither
+# stops the dump nor makes it invalid JSON: the byte comes out as U+FFFD, the rest as stored.
+printf 'pref set Nickname string ab\xffcd\ndump\nquit\n' > "$WORK/bad-text.txt"
+run "$WORK/bad-text" "$WORK/bad-text.txt" >/dev/null 2>&1 || fail "storing a text that is not UTF-8 failed"
+printf 'dump\nquit\n' > "$WORK/dump-only.txt"
+for attempt in 1 2; do
+  rc=0
+  out=$(run "$WORK/bad-text" "$WORK/dump-only.txt" 2>"$WORK/err") || rc=$?
+  expect_eq "dump $attempt of a store with a text that is not UTF-8: status" "$rc" 0
+  expect_eq "the text in dump $attempt" "$(field 1 'd["prefs"]["Nickname"] == "ab\ufffdcd"' <<<"$out")" "True"
+done
 echo "command line ok"
