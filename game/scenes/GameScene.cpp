@@ -19,6 +19,7 @@
 #include "ui/SoundButton.h"
 #include "ui/SoundManager.h"
 #include "game/scenes/BoardBuilder.h"
+#include "game/scenes/DesignerTools.h"
 #include "game/scenes/GameScenes.h"
 #include "game/scenes/SceneColors.h"
 #include "game/scenes/SimulatorPanel.h"
@@ -121,10 +122,6 @@ void BuildPreparationScreen(UiFactory& ui, GameObject* canvas, GameManager* gm)
     kestrel::Button* start = ui.Button(menu, "StartButton", {390, 1440, 300, 210}, GREEN, "OnStartGame",
                                        Action(gm, &GameManager::OnStartGame), "FIGHT", 72);
     gm->StartButton = start->gameObject();
-
-    if (kestrel::Platform::IsDevelopmentBuild())
-        ui.Button(menu, "DebugResetButton", {40, 170, 200, 80}, RED, "OnDebugResetButton",
-                  Action(gm, &GameManager::OnDebugResetButton), "RESET", 36);
 }
 
 void BuildBattleScreen(UiFactory& ui, GameObject* canvas, GameManager* gm)
@@ -301,7 +298,8 @@ void BuildOverlays(UiFactory& ui, GameManager* gm)
     BuildPopups(ui, popups, gm);
 }
 
-void BuildSettings(UiFactory& ui, GameObject* canvas)
+// Returns the switch of the settings panel; the panel is its SettingGroup.
+SettingButton* BuildSettings(UiFactory& ui, GameObject* canvas)
 {
     kestrel::Button* settings = ui.Button(canvas, "SettingButton", {900, 170, 140, 110}, GREY, "OnSettingButton", {}, "SET", 40);
     auto* settingButton = settings->gameObject()->AddComponent<SettingButton>();
@@ -332,6 +330,7 @@ void BuildSettings(UiFactory& ui, GameObject* canvas)
     ui.Text(group, "VersionText", {40, 360, 420, 44}, "", 34, FAINT_TEXT)->gameObject()->AddComponent<TovikSDK::VersionText>();
     ui.Text(group, "BuildTimeText", {40, 406, 420, 44}, "", 30, FAINT_TEXT)
         ->gameObject()->AddComponent<TovikSDK::BuildTimeText>();
+    return settingButton;
 }
 
 }  // namespace
@@ -415,7 +414,7 @@ void GameScenes::BuildGameScene(kestrel::Engine& engine)
     BuildBattleScreen(ui, canvas, gm);
     BuildResultScreens(ui, canvas, gm);
     BuildOverlays(ui, gm);
-    BuildSettings(ui, canvas);
+    SettingButton* settings = BuildSettings(ui, canvas);
     if (kestrel::Platform::IsDevelopmentBuild()) {
         kestrel::Text* fps = ui.Text(canvas, "FpsText", {20, 2, 200, 36}, "", 30, FAINT_TEXT);
         fps->alignment = kestrel::Text::Align::Left;
@@ -423,7 +422,8 @@ void GameScenes::BuildGameScene(kestrel::Engine& engine)
     }
     TutorialOverlay::Build(ui, gm);
     BuildUnlockOverlay(ui, gm);
-    SimulatorPanel::Build(engine);
+    GameSimulator* sim = SimulatorPanel::Build(engine);
+    DesignerTools::Build(ui, settings->SettingGroup.Get(), settings, gm, sim);
 }
 
 }  // namespace TovikKestrel

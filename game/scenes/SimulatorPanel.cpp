@@ -55,7 +55,7 @@ kestrel::Button* PanelButton(UiFactory& ui, GameObject* parent, const std::strin
 void BuildSettings(UiFactory& ui, GameSimulator* sim)
 {
     GameObject* canvas = ui.Canvas("GameSimulatorCanvas", SETTINGS_CANVAS_ORDER);
-    sim->ShowButton = PanelButton(ui, canvas, "SimShowButton", {260, 50, 130, 90}, GREY, "OnShowButtion", "SIM");
+    // Its show button is among the designer tools of the settings panel.
 
     GameObject* menu = ui.Image(canvas, "GameSimulatorSettingMenu", {40, 150, 1000, 1610}, PANEL, true, "rounded")
                            ->gameObject();

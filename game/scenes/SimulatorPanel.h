@@ -1,6 +1,6 @@
 #pragma once
-// The balance simulator in the game scene: its component, the settings panel behind a small "SIM"
-// button at the top, and the four-line message panel above the banner.
+// The balance simulator in the game scene: its component, its settings panel (opened from the
+// designer tools of the game's settings), and the four-line message panel above the banner.
 #include "engine/core/Engine.h"
 
 namespace TovikKestrel {

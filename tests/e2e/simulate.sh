@@ -81,6 +81,7 @@ done
 # The panel by script: open it, type and save settings; while running, the fields are read-only.
 cat >"$WORK/panel.txt" <<'SCRIPT'
 until scene LumoMyLevel
+press SettingButton
 press SimShowButton
 type InputMaxLevel 7
 type InputMergeChance 0.25

@@ -1,0 +1,81 @@
+#include "game/scenes/DesignerTools.h"
+
+#include "engine/platform/Platform.h"
+#include "game/match/GameManager.h"
+#include "game/scenes/SceneColors.h"
+#include "game/scenes/UiFactory.h"
+#include "simulator/GameSimulator.h"
+#include "ui/SoundButton.h"
+
+namespace TovikKestrel {
+
+using kestrel::GameObject;
+using kestrel::Ref;
+using namespace SceneColors;
+
+namespace {
+
+constexpr kestrel::Color GROUP_BACK{0.1f, 0.12f, 0.18f, 0.96f};
+constexpr kestrel::Color DIALOG_BACK{0.08f, 0.1f, 0.16f, 0.98f};
+constexpr int CONFIRM_CANVAS_ORDER = 9;   // above the popups: nothing else can be pressed meanwhile
+
+// The question before the reset: a dimmed screen with the dialog; No closes it, Yes resets.
+GameObject* BuildResetConfirmation(UiFactory& ui, Ref<GameManager> gm)
+{
+    GameObject* canvas = ui.Canvas("DebugResetConfirmCanvas", CONFIRM_CANVAS_ORDER);
+    GameObject* dim = ui.Image(canvas, "DebugResetConfirm", {0, 0, 1080, 1920}, PANEL_DIM, true)->gameObject();
+    GameObject* dialog = ui.Image(dim, "DebugResetConfirmDialog", {140, 700, 800, 520}, DIALOG_BACK, true, "rounded")
+                             ->gameObject();
+    ui.Text(dialog, "DebugResetConfirmTitle", {40, 40, 720, 90}, "Reset everything?", 60, GOLD);
+    ui.Text(dialog, "DebugResetConfirmText", {40, 140, 720, 130},
+            "Every stored key is deleted: progress, coins, units, settings.", 36);
+    Ref<GameObject> dimRef(dim);
+    ui.Button(dialog, "DebugResetConfirmNo", {40, 340, 340, 130}, GREY, "DebugResetConfirmNo",
+              [dimRef] {
+                  if (GameObject* d = dimRef.Get())
+                      d->SetActive(false);
+              },
+              "Keep", 52);
+    ui.Button(dialog, "DebugResetConfirmYes", {420, 340, 340, 130}, RED, "DebugResetConfirmYes",
+              [dimRef, gm] {
+                  if (GameObject* d = dimRef.Get())
+                      d->SetActive(false);
+                  if (GameManager* m = gm.Get())
+                      m->OnDebugResetButton();
+              },
+              "Reset", 52);
+    dim->SetActive(false);
+    return dim;
+}
+
+}  // namespace
+
+void DesignerTools::Build(UiFactory& ui, GameObject* group, SettingButton* settings, GameManager* gm,
+                          GameSimulator* sim)
+{
+    GameObject* tools = ui.Image(group, "DesignerTools", {0, 490, 500, 300}, GROUP_BACK, true)->gameObject();
+    ui.Text(tools, "DesignerToolsTitle", {40, 16, 420, 60}, "Designer tools", 40, GOLD);
+
+    // The simulator's panel covers the screen; the settings close as it opens.
+    Ref<SettingButton> settingsRef(settings);
+    kestrel::Button* show = ui.Button(tools, "SimShowButton", {40, 90, 420, 90}, GREY, "OnShowButtion", {},
+                                      "Simulator", 44);
+    show->onClick.AddListener([settingsRef] {
+        if (SettingButton* s = settingsRef.Get(); s && s->active)
+            s->OnSettingButton();
+    });
+    if (sim)
+        sim->ShowButton = show;   // the simulator attaches its handler when its scene starts
+
+    if (!kestrel::Platform::IsDevelopmentBuild())
+        return;
+    Ref<GameObject> confirm(BuildResetConfirmation(ui, Ref<GameManager>(gm)));
+    ui.Button(tools, "DebugResetButton", {40, 195, 420, 90}, RED, "OnDebugResetButton",
+              [confirm] {
+                  if (GameObject* c = confirm.Get())
+                      c->SetActive(true);
+              },
+              "Reset all data", 44);
+}
+
+}  // namespace TovikKestrel
