@@ -122,7 +122,8 @@ std::optional<std::string> App::SetUp()
         audio = SdlAudioBackend::Open();                  // silent, after one log line, without a device
     eng->SetService<TovikKestrel::GameSounds>(sounds.get());
     eng->SetService<AudioBackend>(audio.get());
-    eng->SetService<TovikKestrel::PlayedSounds>(&playedSounds);
+    if (!options.script.empty())
+        eng->SetService<TovikKestrel::PlayedSounds>(&playedSounds);   // only a script's dumps take them
     TovikKestrel::GameSystems::AddTo(*eng);
     TovikKestrel::GameScenes::RegisterAll(*eng);
     eng->scenes().LoadScene(TovikKestrel::GameScenes::SPLASH_SCENE);

@@ -68,7 +68,7 @@ private:
     std::unique_ptr<TovikKestrel::GameDataAsset> gameData;
     std::unique_ptr<TovikKestrel::GameSounds> sounds;
     std::unique_ptr<AudioBackend> audio;
-    TovikKestrel::PlayedSounds playedSounds;   // what the dump reports as "sounds"
+    TovikKestrel::PlayedSounds playedSounds;   // what the dump reports as "sounds"; kept only with a script
     std::unique_ptr<Engine> eng;
     std::unique_ptr<CurlHttpClient> http;
     std::unique_ptr<sdk::RemoteConfigService> remoteConfig;
