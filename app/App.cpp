@@ -19,6 +19,8 @@
 #include "game/match/GameManager.h"
 #include "game/scenes/GameScenes.h"
 #include "game/scenes/GameSystems.h"
+#include "sdk/ads/AdNetworkScreen.h"
+#include "sdk/ads/LocalAdNetwork.h"
 #include "sdk/analytics/JsonLinesAnalytics.h"
 #include "sdk/remote_config/RemoteConfigService.h"
 #include "simulator/ReportSender.h"
@@ -48,6 +50,7 @@ App::~App()
     sounds.reset();
     remoteConfig.reset();
     analytics.reset();   // writes what is still queued
+    adNetwork.reset();
     http.reset();
     fonts.reset();
 }
@@ -111,6 +114,11 @@ std::optional<std::string> App::SetUp()
 
     eng->SetService<TovikKestrel::GameDataAsset>(gameData.get());
     eng->SetService<sdk::Analytics>(analytics.get());
+    // The ad network draws its fills from a generator of its own, seeded from the game's seed, so
+    // ads neither take from nor shift the game's random sequence.
+    adNetwork = std::make_unique<sdk::LocalAdNetwork>(options.adNetwork, eng->random().SeedValue() ^ 0xad5eedu);
+    eng->SetService<sdk::LocalAdNetwork>(adNetwork.get());
+    sdk::AdNetworkScreen::Attach(*eng, *adNetwork);
     eng->SetService<sdk::RemoteConfigService>(remoteConfig.get());
     eng->SetService<sdk::RemoteValueSource>(remoteConfig.get());
     eng->SetService<HttpClient>(http.get());

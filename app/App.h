@@ -20,6 +20,7 @@ class SoftwareFrame;
 namespace sdk {
 class RemoteConfigService;
 class JsonLinesAnalytics;
+class LocalAdNetwork;
 }
 }  // namespace kestrel
 
@@ -73,6 +74,7 @@ private:
     std::unique_ptr<CurlHttpClient> http;
     std::unique_ptr<sdk::RemoteConfigService> remoteConfig;
     std::unique_ptr<sdk::JsonLinesAnalytics> analytics;
+    std::unique_ptr<sdk::LocalAdNetwork> adNetwork;
     std::unique_ptr<TovikKestrel::ReportSender> reports;   // the simulator's; outlives every scene
     // Drawing: made on first need (the window at start, the software frame at the first screenshot).
     std::string OpenFonts();

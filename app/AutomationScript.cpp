@@ -13,6 +13,7 @@
 #include "game/board/Grid.h"
 #include "game/board/Player.h"
 #include "game/match/GameManager.h"
+#include "sdk/ads/LocalAdNetwork.h"
 
 namespace kestrel::app {
 namespace {
@@ -143,6 +144,8 @@ std::string AutomationScript::Execute(const std::string& line)
     }
     if (command == "pref")
         return Pref(rest);
+    if (command == "ad")
+        return Ad(rest);
     if (command == "dump") {
         // A stored text need not be valid UTF-8 (a hand edit, an old version): its bad bytes come
         // out as U+FFFD, so the dump stays valid JSON for the scripts that read it.
@@ -389,6 +392,27 @@ std::string AutomationScript::Type(const std::string& name, const std::string& t
     if (!target->interactable)
         std::cerr << "kestrel: warning: the input field " << name << " is read-only now; nothing typed\n";
     target->SetTextAsTyped(text);
+    return "";
+}
+
+std::string AutomationScript::Ad(const std::string& action)
+{
+    Engine& e = app.engine();
+    auto* network = e.Service<sdk::LocalAdNetwork>();
+    if (action != "finish" && action != "close" && action != "click")
+        return "ad needs finish, close or click";
+    if (!network)
+        return "no ad network in this run";
+    bool acted = false;
+    {
+        Engine::Scope scope(e);
+        acted = action == "finish" ? network->Finish() : action == "close" ? network->Close() : network->Click();
+    }
+    if (!acted)
+        return action == "click" ? "no ad is showing and no banner is shown: nothing to click"
+                                 : "no full-screen ad is showing: nothing to " + action;
+    // The network's events arrive in the next frame, as the viewer's touch would.
+    app.StepFrame();
     return "";
 }
 

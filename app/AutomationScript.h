@@ -29,6 +29,7 @@ private:
     std::string Spawn(const std::string& side, const std::string& idText, const std::string& cellText);
     std::string Drag(const std::string& fromText, const std::string& toText);
     std::string Type(const std::string& name, const std::string& text);
+    std::string Ad(const std::string& action);
     App& app;
 };
 

@@ -47,6 +47,13 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args)
         } else if (a == "--screenshot") {
             if (!value(c.screenshot))
                 break;
+        } else if (a == "--ad-network") {
+            if (!value(v))
+                break;
+            if (auto error = c.adNetwork.Parse(v)) {
+                c.error = "--ad-network: " + *error;
+                break;
+            }
         } else if (a == "--seed") {
             if (!value(v))
                 break;
@@ -132,6 +139,11 @@ Options:
                         (default: the bundled assets/remote-config.json)
   --script FILE         run an automation script (- for standard input); exit 0 at its end,
                         3 when a line fails
+  --ad-network fill=F,load=S,watch=S
+                        the local ad network: the chance F (0 to 1) that an ad request fills, the
+                        seconds S a request takes, the seconds S a full-screen ad runs before it
+                        ends by itself (default fill=0.9,load=1,watch=5; any of the three may be
+                        given). fill=0 shows no ads at all
   --fps N               headless frames per second of simulated time (default 60)
   --screenshot FILE     at exit, save the last frame as a 1080x1920 PNG (headless runs draw it then)
   --simulate            run the balance simulator until it stops, print each won level's result
@@ -161,6 +173,9 @@ Automation script: one command a line; blank lines and lines starting with # are
   screenshot FILE               save the current frame as a 1080x1920 PNG (takes no frame)
   type NAME TEXT                set the text of the active input field NAME as typing would (no frame)
   pref set KEY int|float|string VALUE, pref delete KEY, pref save
+  ad finish|close|click         the full-screen ad up now: watched to the end (its reward, if it is
+                                rewarded, then closed), closed now without a reward, or clicked
+                                (with no full-screen ad up, click clicks the banner); one frame
   dump                          print the state as one line of JSON
   quit                          end the run
 )";

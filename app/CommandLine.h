@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "sdk/ads/AdNetworkSettings.h"
+
 namespace kestrel::app {
 
 struct CommandLine {
@@ -17,6 +19,7 @@ struct CommandLine {
     std::string script;          // "-" for standard input
     int fps = 60;
     std::string screenshot;      // a PNG of the last frame, written at exit
+    sdk::AdNetworkSettings adNetwork;   // how the local ad network fills, loads and runs its ads
     std::string error;           // set when the line could not be read
 
     // The balance simulator: run it until it stops, with these settings written first.

@@ -10,6 +10,9 @@
 #include "game/tutorial/TutoHand.h"
 #include "ui/ButtonPulse.h"
 #include "ui/PlayedSounds.h"
+#include "sdk/ads/LocalAdNetwork.h"
+#include "services/AdsManager.h"
+#include "services/AdsManagerImpl_GoogleAds_Basic.h"
 
 namespace kestrel::app {
 namespace {
@@ -92,6 +95,25 @@ nlohmann::json Tutorial(Engine& engine, GameManager* gm)
                     grid->status == TovikKestrel::Grid::Status::MOVE_OK ? "MOVE_OK" : "MOVE_FAIL";
     t["highlights"] = highlights;
     return t;
+// The ads facade and what the ad network has on screen.
+nlohmann::json Ads(Engine& engine)
+{
+    using namespace TovikSDK;
+    AdsManager* ads = AdsManager::Existing();
+    IAdsManagerImpl* impl = ads ? ads->adManagerImpl.get() : nullptr;
+    const auto* network = engine.Service<sdk::LocalAdNetwork>();
+    const sdk::FullScreenAd* showing = network ? network->Showing() : nullptr;
+    nlohmann::json d;
+    d["impl"] = dynamic_cast<AdsManagerImpl_GoogleAds_Basic*>(impl) ? nlohmann::json("google_basic")
+              : dynamic_cast<AdsManagerImpl_Dummy*>(impl)           ? nlohmann::json("dummy")
+                                                                    : nlohmann::json(nullptr);
+    d["initialized"] = AdsManager::isInitialized();
+    d["rewardedReady"] = ads ? ads->IsRewardedAdReady() : false;
+    d["interstitialReady"] = impl ? impl->IsInterstitialReady() : false;
+    d["appOpenStatus"] = AppOpenAdStatusName(ads ? ads->GetAppOpenAdStatus() : AppOpenAdStatus::Uninitialized);
+    d["bannerShown"] = network && network->VisibleBanner();
+    d["showing"] = showing ? nlohmann::json(sdk::AdFormatName(showing->Format())) : nlohmann::json(nullptr);
+    return d;
 }
 
 }  // namespace
@@ -148,6 +170,7 @@ nlohmann::json StateDump(Engine& engine)
             fills[o->name] = image->fillAmount();
     });
     d["fills"] = fills;
+    d["ads"] = Ads(engine);
     d["active"] = active;
     d["texts"] = texts;
     d["inputs"] = inputs;

@@ -1,12 +1,14 @@
 #include "services/AdsManager.h"
 
+#include "services/AdsManagerImpl_GoogleAds_Basic.h"
+
 #include "engine/core/Log.h"
 #include "services/StatManager.h"
 #include "services/StatManagerConstants.h"
 
 namespace TovikSDK {
 
-void AdsManagerImpl_Dummy::Init() { kestrel::Log::Info("AdsManagerImpl_Dummy: Init"); }
+void AdsManagerImpl_Dummy::Init() { kestrel::Log::Info(std::string(TAG) + ".Init"); }
 
 // The facade makes itself the held instance when it wakes, so this is a lookup, not a scene walk
 // (the shop asks on every purchase).
@@ -26,9 +28,11 @@ void AdsManager::InitAfterATTrack()
 {
     const std::string choice = StatManager::GetValueStr(StatManagerConstants::RCKEY_NS_AD_ADMANAGER_IMPL);
     kestrel::Log::Info("AdsManager.Init() StatManagerConstants.RCKEY_NS_AD_ADMANAGER_IMPL=" + choice);
-    // The network for "google_basic" comes with the local ad network; until then every choice
-    // shows nothing.
-    adManagerImpl = std::make_shared<AdsManagerImpl_Dummy>();
+    // Exactly "google_basic": any other spelling, or no value, shows nothing.
+    if (choice == "google_basic")
+        adManagerImpl = std::make_shared<AdsManagerImpl_GoogleAds_Basic>(engine());
+    else
+        adManagerImpl = std::make_shared<AdsManagerImpl_Dummy>();
     adManagerImpl->Init();
 }
 

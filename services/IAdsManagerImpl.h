@@ -8,6 +8,19 @@ namespace TovikSDK {
 
 enum class AppOpenAdStatus { Uninitialized = 0, Loading = 1, Ready = 2, LoadFailed = 3, Showing = 4, Closed = 5 };
 
+inline const char* AppOpenAdStatusName(AppOpenAdStatus status)
+{
+    switch (status) {
+    case AppOpenAdStatus::Uninitialized: return "Uninitialized";
+    case AppOpenAdStatus::Loading: return "Loading";
+    case AppOpenAdStatus::Ready: return "Ready";
+    case AppOpenAdStatus::LoadFailed: return "LoadFailed";
+    case AppOpenAdStatus::Showing: return "Showing";
+    case AppOpenAdStatus::Closed: return "Closed";
+    }
+    return "";
+}
+
 class IAdsManagerImpl {
 public:
     virtual ~IAdsManagerImpl() = default;
@@ -30,6 +43,7 @@ public:
 // Shows nothing: interstitials count as ready and initialised, rewarded ads never are.
 class AdsManagerImpl_Dummy : public IAdsManagerImpl {
 public:
+    static constexpr const char* TAG = "AdsManagerImpl_Dummy";
     void Init() override;
     bool isInitialized() override { return true; }
     void ShowBannerAd() override {}

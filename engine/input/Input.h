@@ -33,9 +33,16 @@ public:
         }
     }
 
-    bool PointerDown() const { return wentDown; }
-    bool PointerHeld() const { return held; }
-    bool PointerUp() const { return wentUp; }
+    // What the game reads. While the pointer is captured (a full-screen ad is up) the game sees it
+    // neither go down nor held nor up; the interface dispatch reads the raw pointer and hands it to
+    // whatever is on top, which is then the capturing screen.
+    bool PointerDown() const { return wentDown && !captured; }
+    bool PointerHeld() const { return held && !captured; }
+    bool PointerUp() const { return wentUp && !captured; }
+    bool RawPointerDown() const { return wentDown; }
+    bool RawPointerUp() const { return wentUp; }
+    void SetCaptured(bool on) { captured = on; }
+    bool Captured() const { return captured; }
     Vector2 PointerPosition() const { return position; }
     bool HasPending() const { return !pending.empty(); }
 
@@ -44,6 +51,7 @@ private:
     std::deque<Event> pending;
     Vector2 position;
     bool held = false, wentDown = false, wentUp = false;
+    bool captured = false;
 };
 
 }  // namespace kestrel

@@ -85,7 +85,7 @@ void EventSystem::DispatchInput()
 {
     Input& in = engine.input();
     PointerEvent e{in.PointerPosition()};
-    if (in.PointerDown()) {
+    if (in.RawPointerDown()) {
         Graphic* hit = HitTest(e.position);
         GameObject* hitObject = hit ? hit->gameObject() : nullptr;
         GameObject* down = HandlerFor<PointerDownHandler>(hitObject);
@@ -96,7 +96,7 @@ void EventSystem::DispatchInput()
                 if (auto* h = dynamic_cast<PointerDownHandler*>(c))
                     h->OnPointerDown(e);
     }
-    if (in.PointerUp()) {
+    if (in.RawPointerUp()) {
         if (GameObject* up = downTarget.Get())
             for (Component* c : Snapshot(up))
                 if (auto* h = dynamic_cast<PointerUpHandler*>(c))
