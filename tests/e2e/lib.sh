@@ -6,10 +6,12 @@ trap 'rm -rf "$WORK"' EXIT
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-# run DATADIR SCRIPT [extra args...]: prints the dump lines; the exit status is the game's.
+# run DATADIR SCRIPT [extra args...]: prints the dump lines; the exit status is the game's. The ad
+# network fills nothing unless the extra arguments say otherwise (a later --ad-network wins), so
+# scripts about the game itself see no ad take their touches.
 run() {
   local data=$1 script=$2; shift 2
-  "$KESTREL" --headless --seed 1 --data-dir "$data" --script "$script" "$@"
+  "$KESTREL" --headless --seed 1 --data-dir "$data" --script "$script" --ad-network fill=0 "$@"
 }
 
 # field N EXPR < dumps: evaluates the Python expression EXPR on dump line N (1-based; d is the dump).

@@ -32,7 +32,7 @@ dump
 screenshot $WORK/battle.png
 S
 set +e
-out=$(xvfb-run -a "$KESTREL" --seed 1 --data-dir "$WORK/data" --script "$WORK/play.txt" 2>"$WORK/play.err")
+out=$(xvfb-run -a "$KESTREL" --seed 1 --ad-network fill=0 --data-dir "$WORK/data" --script "$WORK/play.txt" 2>"$WORK/play.err")
 status=$?
 set -e
 [ "$status" -eq 0 ] || { cat "$WORK/play.err" >&2; fail "the windowed run ended with status $status"; }

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Log.h"
+#include "sdk/ads/AdNetworkScreen.h"
+#include "sdk/ads/LocalAdNetwork.h"
 #include "sdk/analytics/Analytics.h"
 #include "services/AdsManager.h"
 #include "services/StatManager.h"
@@ -91,6 +93,31 @@ TEST_F(SplashTest, TheServiceRootLivesOnInTheGameSceneAndASecondCopyGoes)
     EXPECT_EQ(roots, 1);
     EXPECT_EQ(TovikSDK::TovikSDK::Instance(), root);
     EXPECT_EQ(TovikSDK::AdsManager::Existing(), root->adsManager.Get());
+}
+
+TEST_F(SplashTest, AnAppOpenAdReadyAfterFourSecondsIsShownAndTheGameFollowsTwoSecondsLater)
+{
+    kestrel::sdk::AdNetworkSettings settings;
+    settings.fill = 1;
+    settings.loadSeconds = 4;
+    settings.watchSeconds = 5;
+    kestrel::sdk::LocalAdNetwork network(settings, 3);
+    engine.SetService<kestrel::sdk::LocalAdNetwork>(&network);
+    kestrel::sdk::AdNetworkScreen::Attach(engine, network);
+    remote.values["ns_ad_admanager_impl"] = "google_basic";
+    remote.values["ns_ad_appopenad_enabled"] = "1";
+    remote.values["ns_ad_appopenad_id"] = "unit";
+    StartSplash(/*fetched=*/true);
+    StepUntil([&] { return network.Showing() != nullptr; });
+    const double shownAt = engine.time().time;
+    EXPECT_NEAR(shownAt, 4.0, 0.1);
+    EXPECT_EQ(network.Showing()->Format(), kestrel::sdk::AdFormat::AppOpen);
+    EXPECT_NEAR(Bar(), 0.9f, 0.001f);
+    StepFrames(60);
+    EXPECT_NEAR(Bar(), 0.95f, 0.005f);
+    EXPECT_NEAR(SecondsUntilGameScene(), 1.0, 0.05);
+    EXPECT_NE(kestrel::Log::TakeCaptured().find("SplashScene: App Open Ads Success"), std::string::npos);
+    EXPECT_NE(network.Showing(), nullptr);   // the game scene came while the ad is still up
 }
 
 }  // namespace
