@@ -95,6 +95,8 @@ nlohmann::json Tutorial(Engine& engine, GameManager* gm)
                     grid->status == TovikKestrel::Grid::Status::MOVE_OK ? "MOVE_OK" : "MOVE_FAIL";
     t["highlights"] = highlights;
     return t;
+}
+
 // The ads facade and what the ad network has on screen.
 nlohmann::json Ads(Engine& engine)
 {
