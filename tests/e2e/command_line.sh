@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Help, version, bad options, a failing script line, and the store moved aside when it is not ours.
 source "$(dirname "$0")/lib.sh"
-"$KESTREL" --help | grep -q -- "--headless" || fail "--help does not explain --headless"
+grep -q -- "--headless" <<<"$("$KESTREL" --help)" || fail "--help does not explain --headless"
+# (each help text is read whole first: grep -q closing the pipe early would fail the writer)
+grep -q -- "--ad-network fill=F,load=S,watch=S" <<<"$("$KESTREL" --help)" || fail "--help does not explain --ad-network"
 "$KESTREL" --version | grep -q "kestrel" || fail "--version"
 set +e
 "$KESTREL" --bogus 2>"$WORK/err"; status=$?

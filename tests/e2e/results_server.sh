@@ -33,7 +33,7 @@ FORM+='&DefaultAttackerAttack=20&DefaultAttackerCoin=500'
 ROW='T314159,2,7,1234.5,15000000,3,41,4,123.4,3,200,25,2,0.9,0.9,0.9,0.9,1.2,2.2,1,1.1,0.05,1,0.1,2,100,10,100,200,20,500,'
 
 # Command line: help, and bad arguments with exit status 2 and a message naming the problem.
-"$RESULTS" --help | grep -q -- '--listen ADDR:PORT' || fail "--help does not describe --listen"
+grep -q -- '--listen ADDR:PORT' <<<"$("$RESULTS" --help)" || fail "--help does not describe --listen"
 for args in "--listen nowhere" "--listen 127.0.0.1:70000" "--db" "--cert $WORK/none.pem --key $WORK/none.pem" \
     "--cert $0" "--frobnicate"; do
   rc=0

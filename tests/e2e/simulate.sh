@@ -64,7 +64,7 @@ again=$(sed -n '1s/^w Id=\(T[0-9]*\) .*/\1/p' "$WORK/again.out")
 expect_eq "second simulation's records" "$(records "$again" | tr '\n' ' ')" "1/1 1/2 1/3 2/1 2/2 2/3 "
 after=$(run "$WORK/sim" "$WORK/dump.txt" 2>/dev/null)
 expect_eq "test run after the second simulation" "$(field 1 'd["prefs"]["TestRun"]' <<<"$after")" 3
-"$KESTREL" --help | grep -q 'one that has ended is reset' || fail "--help does not say what an ended simulation does"
+grep -q 'one that has ended is reset' <<<"$("$KESTREL" --help)" || fail "--help does not say what an ended simulation does"
 
 # Parallel jobs: each its own folder and seed, so each its own simulation id.
 rc=0
@@ -111,5 +111,5 @@ for args in "--simulate --max-level 0" "--max-level 3" "--simulate --merge-chanc
   expect_eq "exit status for '$args'" "$rc" 2
   grep -q '^kestrel: ' "$WORK/bad.err" || fail "no message for '$args'"
 done
-"$KESTREL" --help | grep -q -- '--sim-server URL' || fail "--help does not describe --sim-server"
+grep -q -- '--sim-server URL' <<<"$("$KESTREL" --help)" || fail "--help does not describe --sim-server"
 echo "simulate ok"
