@@ -304,29 +304,15 @@ void StatManager::CheckRetention()
     SetMarker(event);
 }
 
-// The C library's "%c" under the process's locale: the device's general date-and-time format, the
-// same locale the numbers are read in.
+// FirstOpen is written and read through the device's format object, the one the numbers use.
 std::string StatManager::FormatDeviceDateTime(int64_t utcSeconds)
 {
-    std::time_t t = std::time_t(utcSeconds);
-    std::tm tm{};
-    gmtime_r(&t, &tm);
-    char buffer[128];
-    const size_t n = std::strftime(buffer, sizeof buffer, "%c", &tm);
-    return std::string(buffer, n);
+    return kestrel::DeviceNumberFormat::Of(kestrel::Engine::CurrentOrNull()).FormatDateTime(utcSeconds);
 }
 
 std::optional<int64_t> StatManager::ParseDeviceDateTime(const std::string& text)
 {
-    std::tm tm{};
-    const char* end = strptime(text.c_str(), "%c", &tm);
-    if (!end)
-        return std::nullopt;
-    while (*end && std::isspace(static_cast<unsigned char>(*end)))
-        ++end;
-    if (*end)
-        return std::nullopt;
-    return int64_t(timegm(&tm));
+    return kestrel::DeviceNumberFormat::Of(kestrel::Engine::CurrentOrNull()).ParseDateTime(text);
 }
 
 }  // namespace TovikSDK

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -65,6 +66,7 @@ std::optional<DeviceNumberFormat> DeviceNumberFormat::FromLocale(const std::stri
         return std::nullopt;
     }
     DeviceNumberFormat format;
+    format.localeName = resolved;
     format.decimalSeparator = ::nl_langinfo_l(RADIXCHAR, locale);
     format.groupSeparator = ::nl_langinfo_l(THOUSEP, locale);
     format.grouping.clear();
@@ -198,6 +200,41 @@ std::optional<float> DeviceNumberFormat::ParseFloat(std::string_view text) const
     if (error != std::errc() || end != normal.data() + normal.size() || !std::isfinite(value))
         return std::nullopt;
     return value;
+}
+
+namespace {
+
+// The locale's time names and formats; the C locale's when the system lacks it.
+locale_t TimeLocale(const std::string& name)
+{
+    locale_t locale = IsCLocale(name) ? locale_t(nullptr) : ::newlocale(LC_TIME_MASK, name.c_str(), locale_t(nullptr));
+    return locale ? locale : ::newlocale(LC_TIME_MASK, "C", locale_t(nullptr));
+}
+
+}  // namespace
+
+std::string DeviceNumberFormat::FormatDateTime(int64_t utcSeconds) const
+{
+    std::time_t t = std::time_t(utcSeconds);
+    std::tm tm{};
+    gmtime_r(&t, &tm);
+    char buffer[128];
+    locale_t locale = TimeLocale(localeName);
+    const size_t n = ::strftime_l(buffer, sizeof buffer, "%c", &tm, locale);
+    ::freelocale(locale);
+    return std::string(buffer, n);
+}
+
+std::optional<int64_t> DeviceNumberFormat::ParseDateTime(std::string_view text) const
+{
+    const std::string copy(TrimBlanks(text));
+    std::tm tm{};
+    locale_t locale = TimeLocale(localeName);
+    const char* end = ::strptime_l(copy.c_str(), "%c", &tm, locale);
+    ::freelocale(locale);
+    if (!end || *end)
+        return std::nullopt;
+    return int64_t(timegm(&tm));
 }
 
 }  // namespace kestrel

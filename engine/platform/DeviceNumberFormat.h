@@ -4,6 +4,7 @@
 // where the game shows or reads numbers as the device writes them (the simulator panel and report,
 // the remote value reads, the bonus line); stored files, JSON, the automation script, the dump and
 // the logs never go through it, and the process's global locale is never changed.
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,6 +19,7 @@ public:
     std::string decimalSeparator = ".";
     std::string groupSeparator = ",";   // "" when the language writes no groups
     std::vector<int> grouping{3};       // digits per group from the right; the last size repeats
+    std::string localeName = "C";       // the locale these were read from; its dates and times too
 
     // The format of a device without a language of its own (the C and POSIX locales): a point for
     // decimals and a comma between groups of three.
@@ -43,6 +45,11 @@ public:
     // Surrounding blanks, a leading sign, digits with group separators between whole groups, the
     // decimal separator, an exponent. Unset when the text does not parse or is not finite.
     std::optional<float> ParseFloat(std::string_view text) const;
+
+    // The language's general date and time ("%c") of a moment in universal time, and the same text
+    // read back; unset when the text is not a whole date and time of that form.
+    std::string FormatDateTime(int64_t utcSeconds) const;
+    std::optional<int64_t> ParseDateTime(std::string_view text) const;
 
 private:
     // The integer part's digits when its group separators stand between whole groups.

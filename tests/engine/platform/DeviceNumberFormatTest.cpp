@@ -72,6 +72,24 @@ TEST(DeviceNumberFormat, CommaDecimalDeviceWritesAndReadsCommas)
     EXPECT_EQ(comma->FormatInt(1000), "1000");
 }
 
+// The general date and time of the device's language reads back to the same second; a text of
+// another shape reads as nothing.
+TEST(DeviceNumberFormat, DatesAndTimesReadBackInTheirOwnLanguage)
+{
+    const int64_t moment = 1766508123;   // a Tuesday in December
+    const DeviceNumberFormat point = DeviceNumberFormat::Invariant();
+    EXPECT_EQ(point.FormatDateTime(moment), "Tue Dec 23 16:42:03 2025");
+    EXPECT_EQ(point.ParseDateTime(point.FormatDateTime(moment)), moment);
+    for (const char* bad : {"", "the day we met", "Wed Dec 24 16:42:03 2025 and more", "2025-12-24 16:42:03"})
+        EXPECT_EQ(point.ParseDateTime(bad), std::nullopt) << bad;
+    KESTREL_REQUIRE_COMMA_LOCALE(locale);
+    const std::optional<DeviceNumberFormat> german = DeviceNumberFormat::FromLocale(locale.name);
+    ASSERT_TRUE(german);
+    const std::string text = german->FormatDateTime(moment);
+    EXPECT_NE(text.find("Dez"), std::string::npos) << text;
+    EXPECT_EQ(german->ParseDateTime(text), moment) << text;
+}
+
 // LC_ALL over LC_NUMERIC over LANG, as the C library resolves them; C and POSIX are the point format.
 TEST(DeviceNumberFormat, TheEnvironmentNamesTheLocale)
 {
