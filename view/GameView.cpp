@@ -16,6 +16,7 @@
 #include "game/board/UnitModel.h"
 #include "game/match/GameManager.h"
 #include "game/scenes/BoardBuilder.h"
+#include "sdk/ads/AdNetworkScreen.h"
 #include "view/Palette.h"
 #include "view/UnitFigure.h"
 
@@ -111,8 +112,11 @@ void GameView::Draw(Painter& p)
         DrawSky(p, gm);
         DrawWorld(p, *gm, *camera);
     }
-    interface.Draw(p);
+    // The ad network's screen stays above everything the game draws, its particles included.
+    constexpr int ADS = kestrel::sdk::AdNetworkScreen::SORTING_ORDER;
+    interface.Draw(p, INT_MIN, ADS - 1);
     DrawParticles(p);
+    interface.Draw(p, ADS, INT_MAX);
     camera = nullptr;
 }
 

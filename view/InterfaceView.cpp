@@ -86,13 +86,20 @@ Rect InterfaceView::DrawnRect(GameObject* element)
     return r;
 }
 
-void InterfaceView::Draw(kestrel::Painter& painter)
+void InterfaceView::Draw(kestrel::Painter& painter, int fromOrder, int toOrder)
 {
     auto* events = engine.System<kestrel::EventSystem>();
     if (!events)
         return;
     catalogue = engine.Service<GameDataAsset>();
-    events->ForEachDrawn([this, &painter](GameObject* o) { DrawElement(painter, o); });
+    // Canvases come in sorting order, each root before its elements.
+    bool inRange = false;
+    events->ForEachDrawn([&](GameObject* o) {
+        if (auto* canvas = o->GetComponent<kestrel::Canvas>())
+            inRange = canvas->sortingOrder >= fromOrder && canvas->sortingOrder <= toOrder;
+        if (inRange)
+            DrawElement(painter, o);
+    });
 }
 
 void InterfaceView::DrawElement(kestrel::Painter& painter, GameObject* o)
