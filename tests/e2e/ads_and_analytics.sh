@@ -71,6 +71,18 @@ grep -qx "ns_game_end_level level=00007 success=1 value=1" <<<"$ev" || fail "no 
 expect_eq "rewarded shows" "$(grep -cx 'ns_ad_show_rewarded item_id=win' <<<"$ev")" "2"
 expect_eq "rewards earned" "$(grep -cx 'ns_ad_earn_rewarded item_id=win' <<<"$ev")" "1"
 
+# With ads filling, the same seed and script still give the same run, frame for frame.
+out2=$(run "$WORK/claim2" "$WORK/claim.txt" $ADS) || fail "the claim script failed the second time"
+strip() { python3 -c '
+import json, sys
+for l in sys.stdin:
+    if l.startswith("{"):
+        d = json.loads(l)
+        for k in [k for k in d["prefs"] if k.endswith("Time") or k == "FirstOpen"]:   # wall-clock stamps
+            d["prefs"].pop(k)
+        print(json.dumps(d, sort_keys=True))'; }
+[ "$(strip <<<"$out")" = "$(strip <<<"$out2")" ] || fail "two runs with one seed differ"
+
 # A unit bought with a video is placed only once the video was watched to the end.
 cat > "$WORK/buy.txt" <<S
 $SETUP
