@@ -16,12 +16,9 @@ out=$(run "$WORK/d1" "$WORK/s.txt" --remote-config "$WORK/remote.json" 2>/dev/nu
 expect_eq "attacker cost (file)" "$(field 1 'd["prefs"]["NextAttackerRequireCoins"]' <<<"$out")" "1037.0"
 expect_eq "shooter cost (file)" "$(field 1 'd["prefs"]["NextShooterRequireCoins"]' <<<"$out")" "207.0"
 
-port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
-(cd "$WORK" && exec python3 -m http.server "$port" --bind 127.0.0.1 >/dev/null 2>&1) &
-server=$!
-trap 'kill $server 2>/dev/null; rm -rf "$WORK"' EXIT
-for _ in $(seq 50); do python3 -c "import socket; socket.create_connection(('127.0.0.1',$port))" 2>/dev/null && break; sleep 0.1; done
-out=$(run "$WORK/d2" "$WORK/s.txt" --remote-config "http://127.0.0.1:$port/remote.json" 2>/dev/null)
+start_file_server "$WORK"
+trap 'stop_file_server; rm -rf "$WORK"' EXIT
+out=$(run "$WORK/d2" "$WORK/s.txt" --remote-config "${FILES_URL}remote.json" 2>/dev/null)
 expect_eq "attacker cost (http)" "$(field 1 'd["prefs"]["NextAttackerRequireCoins"]' <<<"$out")" "1037.0"
 expect_eq "shooter cost (http)" "$(field 1 'd["prefs"]["NextShooterRequireCoins"]' <<<"$out")" "207.0"
 

@@ -37,6 +37,7 @@ start_results_server() {
   local results
   results="$(dirname "$KESTREL")/kestrel-results"
   [ -x "$results" ] || fail "no results server at $results (build the kestrel-results target)"
+  : >"$WORK/$name.out"  # exists before the server starts, so the first read below cannot miss it
   "$results" --listen 127.0.0.1:0 "$@" >"$WORK/$name.out" 2>"$WORK/$name.err" &
   RESULTS_PID=$!
   URL=""
@@ -47,6 +48,26 @@ start_results_server() {
     sleep 0.05
   done
   fail "$name printed no listening line"
+}
+
+# start_file_server DIR: serves DIR over HTTP on a port the system picks; sets FILES_PID and
+# FILES_URL (its address, ending in "/"). The server is stopped by stop_file_server.
+start_file_server() {
+  : >"$WORK/files.out"
+  (cd "$1" && exec python3 -u -m http.server 0 --bind 127.0.0.1 >"$WORK/files.out" 2>/dev/null) &
+  FILES_PID=$!
+  FILES_URL=""
+  for _ in $(seq 200); do
+    FILES_URL=$(sed -n 's|^Serving HTTP on .*(\(http://[^)]*/\)).*|\1|p' "$WORK/files.out")
+    [ -n "$FILES_URL" ] && return
+    kill -0 "$FILES_PID" 2>/dev/null || fail "file server did not start"
+    sleep 0.05
+  done
+  fail "file server printed no address"
+}
+
+stop_file_server() {
+  kill "$FILES_PID" 2>/dev/null || true
 }
 
 # probe PNG CHECK...: each CHECK is "NAME X0 Y0 X1 Y1 KIND MIN": at least MIN (a fraction) of the

@@ -13,7 +13,7 @@
 #include <optional>
 #include <thread>
 
-#include "tests/support/ClosedPort.h"
+#include "tests/support/RefusingPort.h"
 #include "tests/support/DrainUntil.h"
 
 namespace kestrel {
@@ -58,7 +58,7 @@ private:
     int port = 0;
 };
 
-using kestrel::testing::ClosedPort;
+using kestrel::testing::RefusingPort;
 
 using kestrel::testing::DrainUntil;
 
@@ -136,7 +136,8 @@ TEST(CurlHttpClient, FailuresSayWhy)
 
     Completion notFound, unreachable;
     client.Get(server.Url("/missing"), notFound.Callback());
-    client.Get("http://127.0.0.1:" + std::to_string(ClosedPort()) + "/", unreachable.Callback());
+    RefusingPort refusing;
+    client.Get(refusing.Url() + "/", unreachable.Callback());
     ASSERT_TRUE(DrainUntil(queue, [&] { return notFound.response.has_value() && unreachable.response.has_value(); }));
 
     EXPECT_FALSE(notFound.response->success);

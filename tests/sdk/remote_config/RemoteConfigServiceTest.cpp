@@ -11,7 +11,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/net/curl/CurlHttpClient.h"
-#include "tests/support/ClosedPort.h"
+#include "tests/support/RefusingPort.h"
 #include "tests/support/DrainUntil.h"
 
 namespace kestrel::sdk {
@@ -20,7 +20,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-using kestrel::testing::ClosedPort;
+using kestrel::testing::RefusingPort;
 
 class RemoteConfigServiceTest : public ::testing::Test {
 protected:
@@ -185,7 +185,8 @@ TEST_F(RemoteConfigServiceTest, RefusedSourcesLeaveValuesInForce)
         EXPECT_EQ(service->GetValue("a"), "1");
     }
 
-    auto unreachable = Make("http://127.0.0.1:" + std::to_string(ClosedPort()) + "/config");
+    RefusingPort refusing;
+    auto unreachable = Make(refusing.Url() + "/config");
     FetchNow(*unreachable, 0, Expect::Faulted);
     EXPECT_EQ(unreachable->Info().reason, FailureReason::Error);
     EXPECT_EQ(unreachable->GetValue("a"), "1");
