@@ -138,10 +138,14 @@ void AdNetworkScreen::Show()
     const BannerView* shownBanner = network->VisibleBanner();
     if (banner->activeSelf() != (shownBanner != nullptr))
         banner->SetActive(shownBanner != nullptr);
+    // Texts and pictures change only with the ad, so a steady frame allocates nothing.
     if (shownBanner) {
         const Rect r = BannerRect(*shownBanner);
         bannerRect->position = {r.x, r.y};
         bannerRect->size = {r.width, r.height};
+    }
+    if (shownBanner && shownBanner->Creative() != lastBannerCreative) {
+        lastBannerCreative = shownBanner->Creative();
         const AdCreative& c = AD_CREATIVES[size_t(shownBanner->Creative())];
         bannerImage->picture = Picture("banner", shownBanner->Creative());
         bannerProduct->picture = Picture("product", shownBanner->Creative());
@@ -153,21 +157,30 @@ void AdNetworkScreen::Show()
     if (fullScreen->activeSelf() != (ad != nullptr))
         fullScreen->SetActive(ad != nullptr);
     engine().input().SetCaptured(ad != nullptr);
-    if (!ad)
+    if (!ad) {
+        lastAd = nullptr;
         return;
-    const AdCreative& c = AD_CREATIVES[size_t(ad->Creative())];
+    }
     const bool rewarded = ad->Format() == AdFormat::Rewarded;
-    card->picture = Picture("card", ad->Creative());
-    product->picture = Picture("product", ad->Creative());
-    headline->text = c.product;
-    tagline->text = c.tagline;
-    actionLabel->text = c.action;
+    if (ad != lastAd) {
+        lastAd = ad;
+        lastSecondsShown = -1;
+        const AdCreative& c = AD_CREATIVES[size_t(ad->Creative())];
+        card->picture = Picture("card", ad->Creative());
+        product->picture = Picture("product", ad->Creative());
+        headline->text = c.product;
+        tagline->text = c.tagline;
+        actionLabel->text = c.action;
+        closeLabel->text = rewarded ? "Skip, no reward" : "Close";
+    }
     const float total = network->Settings().watchSeconds;
     const float left = std::max(0.0f, network->ShowingSecondsLeft());
     ring->SetFillAmount(total > 0 ? left / total : 0);
-    countdown->text = std::to_string(int(std::ceil(left)));
-    closeLabel->text = rewarded ? "Skip, no reward" : "Close";
-    rewardNote->text = rewarded ? "Reward in " + countdown->text + " s" : "";
+    if (const int seconds = int(std::ceil(left)); seconds != lastSecondsShown) {
+        lastSecondsShown = seconds;
+        countdown->text = std::to_string(seconds);
+        rewardNote->text = rewarded ? "Reward in " + countdown->text + " s" : "";
+    }
 }
 
 }  // namespace kestrel::sdk

@@ -32,6 +32,11 @@ private:
                       Ref<Text>* label);
 
     LocalAdNetwork* network = nullptr;
+    // What the elements show now; the ad is compared by address only, never followed (the next ad
+    // is always made while the one before it still lives).
+    int lastBannerCreative = -1;
+    const FullScreenAd* lastAd = nullptr;
+    int lastSecondsShown = -1;
     Ref<GameObject> banner, fullScreen;
     Ref<UiRect> bannerRect;
     Ref<Image> bannerImage, bannerProduct, card, product, ring;
