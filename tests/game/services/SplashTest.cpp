@@ -74,6 +74,16 @@ TEST_F(SplashTest, RemoteValuesThatNeverArriveTimeOutAfterTenSeconds)
     SecondsUntilGameScene();
 }
 
+TEST_F(SplashTest, AdsThatNeverStartSkipTheAppOpenStepAndThePause)
+{
+    remote.values["ns_ad_admanager_impl"] = "google_basic";   // and no ad network in this build
+    StartSplash(/*fetched=*/true);
+    EXPECT_NEAR(SecondsUntilGameScene(), 10.0, 0.1);
+    const std::string log = kestrel::Log::TakeCaptured();
+    EXPECT_NE(log.find("SplashScene: Ads Manager Timeout"), std::string::npos);
+    EXPECT_EQ(log.find("SplashScene: App Open Ads"), std::string::npos);
+}
+
 TEST_F(SplashTest, TheServiceRootLivesOnInTheGameSceneAndASecondCopyGoes)
 {
     remote.values["ns_ad_admanager_impl"] = "dummy";
