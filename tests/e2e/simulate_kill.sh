@@ -114,4 +114,17 @@ if [ -n "$delivered" ]; then
   done < <(grep '^w ' "$out")
   grep -q "^$storedId,$MAX_RUN,$MAX_LEVEL," <<<"$csv" || fail "no record of the last level"
 fi
+# The analytics file of all those starts and kills holds whole lines only: every one an event.
+python3 - "$DATA/analytics.jsonl" <<'PY' || fail "the analytics file holds a broken line"
+import json, sys
+data = open(sys.argv[1], encoding="utf-8").read()
+assert data.endswith("\n"), "the last line is cut"
+lines = data.splitlines()
+starts = 0
+for n, line in enumerate(lines, 1):
+    e = json.loads(line)
+    assert set(e) == {"time", "event", "params"}, (n, line)
+    starts += e["event"] == "ns_game_start_level"
+assert starts > 0, "no level start recorded"
+PY
 echo "simulate kill ok ($kills kills)"
