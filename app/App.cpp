@@ -17,6 +17,7 @@
 #include "engine/sdl/SoftwareFrame.h"
 #include "engine/ui/EventSystem.h"
 #include "game/match/GameManager.h"
+#include "app/SceneRegistry.h"
 #include "game/scenes/GameScenes.h"
 #include "game/scenes/GameSystems.h"
 #include "sdk/ads/AdNetworkScreen.h"
@@ -133,7 +134,7 @@ std::optional<std::string> App::SetUp()
     if (!options.script.empty())
         eng->SetService<TovikKestrel::PlayedSounds>(&playedSounds);   // only a script's dumps take them
     TovikKestrel::GameSystems::AddTo(*eng);
-    TovikKestrel::GameScenes::RegisterAll(*eng);
+    TovikKestrel::SceneRegistry::RegisterAll(*eng);
     eng->scenes().LoadScene(TovikKestrel::GameScenes::SPLASH_SCENE);
     return std::nullopt;
 }

@@ -8,7 +8,7 @@
 
 #include "engine/core/Color.h"
 #include "engine/core/Math.h"
-#include "engine/ui/Ui.h"
+#include "engine/core/Rect.h"
 
 namespace kestrel {
 
@@ -20,7 +20,7 @@ struct PaintVertex {
 struct TextStyle {
     float size = 48;                         // em height in reference pixels
     bool bold = false;
-    Text::Align align = Text::Align::Center;
+    TextAlign align = TextAlign::Center;
     Color color;
     float outline = 0;                       // width of a rim around the glyphs, reference pixels; 0 for none
     Color outlineColor{0, 0, 0, 0.75f};

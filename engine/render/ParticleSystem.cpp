@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "engine/core/Engine.h"
-#include "engine/ui/Ui.h"
+#include "engine/core/Rect.h"
 
 namespace kestrel {
 namespace {

@@ -233,9 +233,9 @@ void SdlPainter::DrawText(std::string_view text, const Rect& box, const TextStyl
         if (line && line->fill) {
             float x = box.x * scale + offset.x;
             const float boxWidth = box.width * scale;
-            if (style.align == Text::Align::Center)
+            if (style.align == TextAlign::Center)
                 x += (boxWidth - float(line->width)) / 2;
-            else if (style.align == Text::Align::Right)
+            else if (style.align == TextAlign::Right)
                 x += boxWidth - float(line->width) - float(outlinePixels);
             else
                 x += float(outlinePixels);

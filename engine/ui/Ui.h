@@ -9,18 +9,11 @@
 #include "engine/core/Color.h"
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
+#include "engine/core/Rect.h"
 
 namespace kestrel {
 
-constexpr float REFERENCE_WIDTH = 1080;
-constexpr float REFERENCE_HEIGHT = 1920;
 constexpr int UI_LAYER = 5;
-
-struct Rect {
-    float x = 0, y = 0, width = 0, height = 0;
-    bool Contains(Vector2 p) const { return p.x >= x && p.x <= x + width && p.y >= y && p.y <= y + height; }
-    Vector2 Center() const { return {x + width / 2, y + height / 2}; }
-};
 
 // Position and size of an interface element, relative to the nearest parent UiRect.
 class UiRect : public Behaviour<UiRect> {
@@ -57,7 +50,7 @@ private:
 
 class Text : public Behaviour<Text, Graphic> {
 public:
-    enum class Align { Left, Center, Right };
+    using Align = TextAlign;
     Text() { takesHits = false; }
     std::string text;
     float fontSize = 48;

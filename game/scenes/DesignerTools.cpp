@@ -4,7 +4,6 @@
 #include "game/match/GameManager.h"
 #include "game/scenes/SceneColors.h"
 #include "game/scenes/UiFactory.h"
-#include "simulator/GameSimulator.h"
 #include "ui/SoundButton.h"
 
 namespace TovikKestrel {
@@ -50,8 +49,7 @@ GameObject* BuildResetConfirmation(UiFactory& ui, Ref<GameManager> gm)
 
 }  // namespace
 
-void DesignerTools::Build(UiFactory& ui, GameObject* group, SettingButton* settings, GameManager* gm,
-                          GameSimulator* sim)
+kestrel::Button* DesignerTools::Build(UiFactory& ui, GameObject* group, SettingButton* settings, GameManager* gm)
 {
     GameObject* tools = ui.Image(group, "DesignerTools", {0, 490, 500, 300}, GROUP_BACK, true)->gameObject();
     ui.Text(tools, "DesignerToolsTitle", {40, 16, 420, 60}, "Designer tools", 40, GOLD);
@@ -64,11 +62,9 @@ void DesignerTools::Build(UiFactory& ui, GameObject* group, SettingButton* setti
         if (SettingButton* s = settingsRef.Get(); s && s->active)
             s->OnSettingButton();
     });
-    if (sim)
-        sim->ShowButton = show;   // the simulator attaches its handler when its scene starts
 
     if (!kestrel::Platform::IsDevelopmentBuild())
-        return;
+        return show;
     Ref<GameObject> confirm(BuildResetConfirmation(ui, Ref<GameManager>(gm)));
     ui.Button(tools, "DebugResetButton", {40, 195, 420, 90}, RED, "OnDebugResetButton",
               [confirm] {
@@ -76,6 +72,7 @@ void DesignerTools::Build(UiFactory& ui, GameObject* group, SettingButton* setti
                       c->SetActive(true);
               },
               "Reset all data", 44);
+    return show;
 }
 
 }  // namespace TovikKestrel

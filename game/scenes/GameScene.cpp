@@ -22,8 +22,8 @@
 #include "game/scenes/DesignerTools.h"
 #include "game/scenes/GameScenes.h"
 #include "game/scenes/SceneColors.h"
-#include "game/scenes/SimulatorPanel.h"
 #include "game/scenes/UiFactory.h"
+#include "services/StatManagerConstants.h"
 #include "game/scenes/TutorialOverlay.h"
 #include "ui/BannerPlaceHolder.h"
 #include "ui/BuildTimeText.h"
@@ -33,6 +33,8 @@
 #include "ui/VersionText.h"
 
 namespace TovikKestrel {
+
+std::string GameScenes::GameSceneName() { return TovikSDK::TovikAppInfo::StartSceneName; }
 
 using kestrel::Color;
 using kestrel::GameObject;
@@ -335,7 +337,7 @@ SettingButton* BuildSettings(UiFactory& ui, GameObject* canvas)
 
 }  // namespace
 
-void GameScenes::BuildGameScene(kestrel::Engine& engine)
+GameScenes::GameSceneParts GameScenes::BuildGameScene(kestrel::Engine& engine)
 {
     // The balance object comes first: the controller's creation reads it.
     GameObject* balanceObject = engine.CreateGameObject("GameBalance");
@@ -422,8 +424,13 @@ void GameScenes::BuildGameScene(kestrel::Engine& engine)
     }
     TutorialOverlay::Build(ui, gm);
     BuildUnlockOverlay(ui, gm);
-    GameSimulator* sim = SimulatorPanel::Build(engine);
-    DesignerTools::Build(ui, settings->SettingGroup.Get(), settings, gm, sim);
+    return {gm, settings};
+}
+
+kestrel::Button* GameScenes::BuildDesignerTools(kestrel::Engine& engine, const GameSceneParts& parts)
+{
+    UiFactory ui(engine);
+    return DesignerTools::Build(ui, parts.settings->SettingGroup.Get(), parts.settings, parts.manager);
 }
 
 }  // namespace TovikKestrel

@@ -8,6 +8,7 @@
 #include "game/balance/GameBalance.h"
 #include "game/balance/GameData.h"
 #include "game/match/GameManager.h"
+#include "app/SceneRegistry.h"
 #include "game/scenes/GameScenes.h"
 #include "game/scenes/GameSystems.h"
 #include "engine/audio/AudioBackend.h"
@@ -52,7 +53,7 @@ protected:
         engine.SetService<kestrel::AudioBackend>(&audio);
         engine.SetService<kestrel::DeviceNumberFormat>(&numberFormat);
         GameSystems::AddTo(engine);
-        GameScenes::RegisterAll(engine);
+        SceneRegistry::RegisterAll(engine);
     }
 
     kestrel::PrefsStore& store() { return engine.prefs(); }

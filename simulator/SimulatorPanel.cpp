@@ -1,4 +1,4 @@
-#include "game/scenes/SimulatorPanel.h"
+#include "simulator/SimulatorPanel.h"
 
 #include <string>
 #include <utility>
