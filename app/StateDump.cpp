@@ -1,6 +1,7 @@
 #include "app/StateDump.h"
 
 #include "engine/render/Camera.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/Ui.h"
 #include "game/board/Board.h"
 #include "game/board/DragPlayerHandler.h"
@@ -183,6 +184,20 @@ nlohmann::json StateDump(Engine& engine)
         for (const auto& entry : played->Take())
             sounds.push_back({{"field", entry.field}, {"clip", entry.clip}});
     d["sounds"] = sounds;
+
+    // Where each shown button lies on the 1080 x 1920 screen, [x, y, width, height] from the top-left,
+    // so a script can check what covers what. Shown: on a canvas the main camera draws.
+    nlohmann::json rects = nlohmann::json::object();
+    if (const auto* events = engine.System<EventSystem>())
+        events->ForEachDrawn([&](GameObject* o) {
+            auto* button = o->GetComponent<Button>();
+            auto* rect = o->GetComponent<UiRect>();
+            if (!button || !button->enabled() || !rect || rects.contains(o->name))
+                return;
+            const Rect r = rect->ScreenRect();
+            rects[o->name] = {r.x, r.y, r.width, r.height};
+        });
+    d["rects"] = rects;
     return d;
 }
 

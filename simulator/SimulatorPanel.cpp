@@ -57,7 +57,7 @@ void BuildSettings(UiFactory& ui, GameSimulator* sim)
     GameObject* canvas = ui.Canvas("GameSimulatorCanvas", SETTINGS_CANVAS_ORDER);
     // Its show button is among the designer tools of the settings panel.
 
-    GameObject* menu = ui.Image(canvas, "GameSimulatorSettingMenu", {40, 150, 1000, 1610}, PANEL, true, "rounded")
+    GameObject* menu = ui.Image(canvas, "GameSimulatorSettingMenu", {30, 150, 1020, 1610}, PANEL, true, "rounded")
                            ->gameObject();
     sim->GameSimulatorSettingMenu = menu;
     sim->TextInfo = ui.Text(menu, "SimTextInfo", {20, 10, 960, 60}, "", 34);
@@ -110,13 +110,13 @@ void BuildSettings(UiFactory& ui, GameSimulator* sim)
     menu->SetActive(false);   // the simulator shows it when its scene starts, as stored
 }
 
-// Four lines of results over the banner, clear of the shop and the start button. The first panel
-// of the run survives loads; the copies later scenes build remove themselves.
+// Four lines of results on the banner strip, clear of the shop and the start button. The first
+// panel of the run survives loads; the copies later scenes build remove themselves.
 void BuildMessages(UiFactory& ui)
 {
     GameObject* canvas = ui.Canvas("GameSimulatorMessageCanvas", MESSAGE_CANVAS_ORDER);
     auto* messages = canvas->AddComponent<GameSimulatorMessageCanvas>();
-    kestrel::InputField* field = Field(ui, canvas, "InputMessage", {20, 1672, 1040, 96}, 22, {0, 0, 0, 0},
+    kestrel::InputField* field = Field(ui, canvas, "InputMessage", {20, 1796, 1040, 100}, 22, {0, 0, 0, 0},
                                        {1, 1, 1, 0.9f});
     field->interactable = false;
     messages->InputMessage = field;

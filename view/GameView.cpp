@@ -112,10 +112,16 @@ void GameView::Draw(Painter& p)
         DrawSky(p, gm);
         DrawWorld(p, *gm, *camera);
     }
-    // The ad network's screen stays above everything the game draws, its particles included.
+    // The ad network's screen stays above everything the game draws, its particles included. Below
+    // it, effects lie over the interface, except under a backdrop's panel (a win's confetti).
     constexpr int ADS = kestrel::sdk::AdNetworkScreen::SORTING_ORDER;
-    interface.Draw(p, INT_MIN, ADS - 1);
-    DrawParticles(p);
+    bool effectsDrawn = false;
+    interface.Draw(p, INT_MIN, ADS - 1, [&] {
+        DrawParticles(p);
+        effectsDrawn = true;
+    });
+    if (!effectsDrawn)
+        DrawParticles(p);
     interface.Draw(p, ADS, INT_MAX);
     camera = nullptr;
 }
@@ -212,7 +218,7 @@ void GameView::DrawBoard(Painter& p, GameManager& gm)
     const float spacing = BoardBuilder::CELL_SPACING;
     const float halfWidth = float(board->cols) * spacing / 2 + 0.35f;
     const float halfDepth = float(board->rows) * spacing + 0.35f;
-    const Vector3 centre = board->Aim ? board->Aim->transform().position() : Vector3{};
+    const Vector3 centre = board->transform().position();
     auto quad = [&](float x0, float z0, float x1, float z1, float y, Color c) {
         const Vector3 q[4] = {centre + Vector3{x0, y, z1}, centre + Vector3{x1, y, z1}, centre + Vector3{x1, y, z0},
                               centre + Vector3{x0, y, z0}};
@@ -289,7 +295,7 @@ void GameView::DrawUnit(Painter& p, const Player& unit, Vector3 at)
 
     FigurePose pose;
     pose.feet = {s0.x, s0.y};
-    pose.scale = PixelsPerUnit(s0.z) * (model ? model->drawSize : 1) * o->transform().lossyScale().y;
+    pose.scale = PixelsPerUnit(s0.z) * FigureSize(model ? model->drawSize : 1) * o->transform().lossyScale().y;
     // Facing: where the unit's forward goes on the screen.
     const Vector3 s1 = camera->WorldToScreenPointTopLeft(at + o->transform().forward() * 0.5f);
     const float dx = s1.x - s0.x, dy = s1.y - s0.y;
@@ -316,18 +322,29 @@ void GameView::DrawUnitOverlay(Painter& p, const Player& unit)
     const PlayerCanvas* canvas = unit.playerCanvas.Get();
     if (!canvas || !canvas->gameObject()->activeInHierarchy())
         return;
-    const auto* model = unit.gameObject()->GetComponent<UnitModel>();
+    const GameObject* o = unit.gameObject();
+    const auto* model = o->GetComponent<UnitModel>();
     const float lift = model && model->outline ? DRAG_LIFT : 0;
-    const Vector3 at = canvas->transform().position() + Vector3{0, lift, 0};
-    const Vector3 s = camera->WorldToScreenPointTopLeft(at);
-    if (s.z <= camera->nearClipPlane)
+    // The canvas rides just over the drawn head rather than at its own height in the world: figures
+    // stand upright on the screen whatever the camera's pitch, the world's vertical does not.
+    const Vector3 feet = camera->WorldToScreenPointTopLeft(o->transform().position());
+    if (feet.z <= camera->nearClipPlane)
         return;
-    const float ppu = PixelsPerUnit(s.z);
+    const float ppu = PixelsPerUnit(feet.z);
+    const float figure = FigureSize(model ? model->drawSize : 1) * std::fabs(o->transform().lossyScale().y);
     const float k = ppu / 118.0f;   // 1 at the board's middle
-    // Level badge, then the health bar in the side's colour.
+    const float height = std::max(9.0f, 0.12f * ppu);
+    Vector2 s{feet.x, feet.y - ((FIGURE_HEIGHT + lift) * figure + 0.14f) * ppu - height / 2};
+    // Level badge on the left end of the health bar in the side's colour; the pair stays on the screen.
     if (const kestrel::Image* bar = canvas->healthBar.Get()) {
-        const float width = 0.95f * ppu, height = std::max(9.0f, 0.13f * ppu);
-        const Rect back{s.x - width / 2 + 0.12f * ppu, s.y - height / 2, width, height};
+        const float width = 0.8f * ppu;
+        const float r = std::max(12.0f, 0.17f * ppu);
+        const float left = s.x - width / 2 + 0.1f * ppu;
+        const float margin = 6;
+        const float shift = std::max(0.0f, margin - (left - r - 3)) -
+                            std::max(0.0f, left + width + 3 - (camera->pixelWidth() - margin));
+        s.x += shift;
+        const Rect back{left + shift, s.y - height / 2, width, height};
         p.FillRoundedRect({back.x - 3, back.y - 3, back.width + 6, back.height + 6}, height / 2 + 3, WithAlpha(INK, 0.8f));
         const float fill = bar->fillAmount();
         if (fill > 0) {
@@ -335,8 +352,7 @@ void GameView::DrawUnitOverlay(Painter& p, const Player& unit)
             const Rect f{back.x, back.y, std::max(height, back.width * fill), back.height};
             p.FillRoundedRectGradient(f, height / 2, Lighter(c, 0.35f), c);
         }
-        const Vector2 badge{back.x - 0.05f * ppu, s.y};
-        const float r = std::max(12.0f, 0.19f * ppu);
+        const Vector2 badge{back.x, s.y};
         const Color team = unit.isEnemy ? ENEMY_TEAM : FRIEND_TEAM;
         p.FillCircle(badge, r + 3, WithAlpha(INK, 0.85f));
         p.FillCircle(badge, r, Scale(team, 0.8f));
@@ -417,7 +433,7 @@ Rect GameView::ScreenBox(const Item& item) const
         const auto* unit = static_cast<const Player*>(item.what);
         const GameObject* o = unit->gameObject();
         const auto* model = o->GetComponent<UnitModel>();
-        const float k = u * (model ? model->drawSize : 1) * std::fabs(o->transform().lossyScale().y);
+        const float k = u * FigureSize(model ? model->drawSize : 1) * std::fabs(o->transform().lossyScale().y);
         left = s.x - 2.3f * k, right = s.x + 2.3f * k;
         top = s.y - (2.8f + DRAG_LIFT) * k, bottom = s.y + 0.6f * k;
     } else if (item.kind == 1) {
@@ -464,6 +480,11 @@ void GameView::DrawWorld(Painter& p, GameManager& gm, const kestrel::Camera& cam
     for (const Vector3& tree : TREES)
         items.push_back({cam.WorldToScreenPoint(tree).z, 2, nullptr, tree});
     std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.depth > b.depth; });
+    // In the unlock close-up nothing stands between the camera and the new character.
+    if (const kestrel::Animator* rig = gm.VcamAnimator.Get(); rig && rig->CurrentStateName() == "Character" && gm.VcamCharacterAim) {
+        const float hero = cam.WorldToScreenPoint(gm.VcamCharacterAim->transform().position()).z;
+        std::erase_if(items, [hero](const Item& item) { return item.depth < hero - 0.6f; });
+    }
     // A tree joins the background when nothing drawn before it in depth order would show over it
     // there: then drawing it earlier changes no pixel.
     drawnBoxes.clear();
@@ -494,9 +515,11 @@ void GameView::DrawWorld(Painter& p, GameManager& gm, const kestrel::Camera& cam
         else
             DrawTree(p, item.at);
     }
-    for (const Item& item : items)
-        if (item.kind == 0 && item.depth > cam.nearClipPlane)
-            DrawUnitOverlay(p, *static_cast<const Player*>(item.what));
+    // Bars and badges are interface: they go with the interface layer (off during the unlock show).
+    if (cam.SeesLayer(kestrel::UI_LAYER))
+        for (const Item& item : items)
+            if (item.kind == 0 && item.depth > cam.nearClipPlane)
+                DrawUnitOverlay(p, *static_cast<const Player*>(item.what));
 
     // Forget units that are gone.
     if (hits.size() > 4 * (gm.friends.size() + gm.enemies.size()) + 16)

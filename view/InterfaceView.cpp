@@ -86,12 +86,14 @@ Rect InterfaceView::DrawnRect(GameObject* element)
     return r;
 }
 
-void InterfaceView::Draw(kestrel::Painter& painter, int fromOrder, int toOrder)
+void InterfaceView::Draw(kestrel::Painter& painter, int fromOrder, int toOrder,
+                         const std::function<void()>& afterBackdrop)
 {
     auto* events = engine.System<kestrel::EventSystem>();
     if (!events)
         return;
     catalogue = engine.Service<GameDataAsset>();
+    backdropHook = afterBackdrop;
     // Canvases come in sorting order, each root before its elements.
     bool inRange = false;
     events->ForEachDrawn([&](GameObject* o) {
@@ -100,6 +102,7 @@ void InterfaceView::Draw(kestrel::Painter& painter, int fromOrder, int toOrder)
         if (inRange)
             DrawElement(painter, o);
     });
+    backdropHook = nullptr;
 }
 
 void InterfaceView::DrawElement(kestrel::Painter& painter, GameObject* o)
@@ -149,6 +152,11 @@ void InterfaceView::DrawElement(kestrel::Painter& painter, GameObject* o)
                 painter.FillGradientQuad({r.x, r.y + r.height * 0.6f, r.width, r.height * 0.4f}, WithAlpha(color, 0),
                                          WithAlpha(color, 0), WithAlpha(INK, 0.35f * color.a),
                                          WithAlpha(INK, 0.35f * color.a));
+                if (backdropHook) {
+                    const auto hook = std::move(backdropHook);
+                    backdropHook = nullptr;
+                    hook();
+                }
             } else {
                 painter.FillRect(FillPart(r, *image), color);
             }
@@ -164,10 +172,13 @@ void InterfaceView::DrawElement(kestrel::Painter& painter, GameObject* o)
             style.bold = text->bold || onButton || text->fontSize >= 64;
             style.align = text->alignment;
             style.color = onButton && !ButtonInteractable(o) ? Mix(text->color, {0.8f, 0.8f, 0.8f, 1}, 0.5f) : text->color;
-            style.outline = std::clamp(text->fontSize * 0.055f, 2.0f, 7.0f) * scale;
-            style.outlineColor = WithAlpha(INK, (onButton ? 0.45f : 0.8f) * text->color.a);
-            style.shadow = {0, std::max(2.0f, text->fontSize * 0.06f) * scale};
-            style.shadowColor = {0, 0, 0, 0.3f};
+            // Light text gets a dark rim and a drop shadow; dark text (on a light field) stays plain.
+            if (Luminance(text->color) > 0.4f) {
+                style.outline = std::clamp(text->fontSize * 0.055f, 2.0f, 7.0f) * scale;
+                style.outlineColor = WithAlpha(INK, (onButton ? 0.45f : 0.8f) * text->color.a);
+                style.shadow = {0, std::max(2.0f, text->fontSize * 0.06f) * scale};
+                style.shadowColor = {0, 0, 0, 0.3f};
+            }
             painter.DrawText(text->text, r, style);
         }
     }

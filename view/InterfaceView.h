@@ -3,6 +3,7 @@
 // mask lets through, its images and texts in hierarchy order, each scaled with its objects' local
 // scales (a pressed button shrinks about its centre).
 #include <climits>
+#include <functional>
 
 #include "engine/core/Engine.h"
 #include "engine/render/Painter.h"
@@ -16,8 +17,11 @@ namespace TovikKestrel::view {
 class InterfaceView {
 public:
     explicit InterfaceView(kestrel::Engine& engine) : engine(engine) {}
-    // The canvases whose sorting order lies in [fromOrder, toOrder].
-    void Draw(kestrel::Painter& painter, int fromOrder = INT_MIN, int toOrder = INT_MAX);
+    // The canvases whose sorting order lies in [fromOrder, toOrder]. afterBackdrop runs once, right
+    // after the first full-screen backdrop is drawn (a result screen's dim, a popup's): what it draws
+    // lies over the world and under the panels.
+    void Draw(kestrel::Painter& painter, int fromOrder = INT_MIN, int toOrder = INT_MAX,
+              const std::function<void()>& afterBackdrop = {});
 
     // The rectangle an element is drawn in: its screen rectangle under the scales of the element
     // and its ancestors, each about its own centre.
@@ -27,6 +31,7 @@ private:
     void DrawElement(kestrel::Painter& painter, kestrel::GameObject* element);
     kestrel::Engine& engine;
     const GameDataAsset* catalogue = nullptr;
+    std::function<void()> backdropHook;   // for the frame being drawn; cleared once it ran
 };
 
 }  // namespace TovikKestrel::view

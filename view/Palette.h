@@ -15,6 +15,7 @@ constexpr Color STEEL{0.86f, 0.9f, 0.95f, 1};
 constexpr Color GOLD{1.0f, 0.8f, 0.22f, 1};
 constexpr Color INK{0.07f, 0.09f, 0.16f, 1};
 constexpr Color WHITE{1, 1, 1, 1};
+constexpr Color PURPLE_DEEP{0.36f, 0.2f, 0.6f, 1};   // marks on the rewarded buttons' purple
 constexpr Color OUTLINE{1.0f, 0.96f, 0.55f, 1};   // a dragged unit's rim
 
 inline Color Mix(Color a, Color b, float t)

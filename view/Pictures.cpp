@@ -23,8 +23,13 @@ void DrawButtonFace(kestrel::Painter& p, const Rect& r, Color color, bool intera
     p.FillRoundedRect(r, radius, WithAlpha(Scale(color, 0.62f), a));                                   // lip
     const Rect face{r.x, r.y, r.width, r.height - lip};
     p.FillRoundedRectGradient(face, radius, WithAlpha(Lighter(color, 0.28f), a), WithAlpha(color, a));
+    // The gloss in the face's own colours lightened, not a translucent white over it: where the
+    // rasteriser covers a pixel twice along a seam, an opaque fill shows no line.
     const Rect gloss{face.x + radius * 0.5f, face.y + face.height * 0.08f, face.width - radius, face.height * 0.34f};
-    p.FillRoundedRect(gloss, gloss.height / 2, {1, 1, 1, 0.16f * a});
+    const Color faceTop = Lighter(color, 0.28f);
+    auto faceAt = [&](float y) { return Mix(faceTop, color, (y - face.y) / face.height); };
+    p.FillRoundedRectGradient(gloss, gloss.height / 2, WithAlpha(Lighter(faceAt(gloss.y), 0.16f), a),
+                              WithAlpha(Lighter(faceAt(gloss.y + gloss.height), 0.16f), a));
 }
 
 void DrawPanel(kestrel::Painter& p, const Rect& r, Color color)
@@ -134,6 +139,125 @@ bool DrawIcon(kestrel::Painter& p, const std::string& name, const Rect& r, Color
                                           {c.x, c.y + u * 0.42f}},
                      color);
         p.FillEllipse({c.x - u * 0.22f, c.y - u * 0.2f}, {u * 0.08f, u * 0.05f}, {1, 1, 1, 0.5f * color.a});
+        return true;
+    }
+    if (name == "gear") {
+        const int teeth = 8;
+        for (int i = 0; i < teeth; ++i) {
+            const float a = float(i) * 6.2832f / float(teeth);
+            const Vector2 d{std::cos(a), std::sin(a)}, n{-d.y, d.x};
+            const Vector2 base = c + d * (u * 0.3f), tip = c + d * (u * 0.47f);
+            p.FillConvex(std::vector<Vector2>{base - n * (u * 0.1f), tip - n * (u * 0.075f), tip + n * (u * 0.075f),
+                                              base + n * (u * 0.1f)},
+                         color);
+        }
+        p.FillCircle(c, u * 0.34f, color);
+        p.FillCircle(c, u * 0.14f, dark);
+        return true;
+    }
+    if (name == "speed") {
+        // Two chevrons pointing ahead: faster.
+        for (int i = 0; i < 2; ++i) {
+            const float x = r.x + r.width * (0.08f + 0.42f * float(i));
+            const float w = r.width * 0.46f;
+            p.FillConvex(std::vector<Vector2>{{x, r.y + r.height * 0.08f}, {x + w, c.y}, {x, r.y + r.height * 0.92f},
+                                              {x + w * 0.3f, c.y}},
+                         color);
+        }
+        return true;
+    }
+    if (name == "close") {
+        const float k = u * 0.36f;
+        p.Line({c.x - k, c.y - k}, {c.x + k, c.y + k}, u * 0.18f, color);
+        p.Line({c.x - k, c.y + k}, {c.x + k, c.y - k}, u * 0.18f, color);
+        return true;
+    }
+    if (name == "video") {
+        // A film camera: a rounded body and its lens cone, with a play mark.
+        const Rect body{r.x, r.y + r.height * 0.12f, r.width * 0.7f, r.height * 0.76f};
+        p.FillRoundedRect(body, body.height * 0.2f, color);
+        p.FillConvex(std::vector<Vector2>{{r.x + r.width * 0.66f, c.y}, {r.x + r.width, r.y + r.height * 0.16f},
+                                          {r.x + r.width, r.y + r.height * 0.84f}},
+                     color);
+        const Vector2 m = body.Center();
+        const float t = body.height * 0.24f;
+        p.FillConvex(std::vector<Vector2>{{m.x - t * 0.7f, m.y - t}, {m.x + t, m.y}, {m.x - t * 0.7f, m.y + t}},
+                     WithAlpha(PURPLE_DEEP, color.a));
+        return true;
+    }
+    if (name == "speaker_on" || name == "speaker_off") {
+        const float h = r.height;
+        p.FillRect({r.x + r.width * 0.08f, r.y + h * 0.36f, r.width * 0.2f, h * 0.28f}, color);
+        p.FillConvex(std::vector<Vector2>{{r.x + r.width * 0.26f, r.y + h * 0.36f}, {r.x + r.width * 0.52f, r.y + h * 0.14f},
+                                          {r.x + r.width * 0.52f, r.y + h * 0.86f}, {r.x + r.width * 0.26f, r.y + h * 0.64f}},
+                     color);
+        if (name == "speaker_on") {
+            for (int i = 1; i <= 2; ++i) {
+                const float radius = h * (0.14f + 0.16f * float(i));
+                const Vector2 o{r.x + r.width * 0.5f, c.y};
+                for (int k = -2; k < 2; ++k) {   // an arc as short segments
+                    const float a0 = float(k) * 0.32f, a1 = float(k + 1) * 0.32f;
+                    p.Line({o.x + std::cos(a0) * radius, o.y + std::sin(a0) * radius},
+                           {o.x + std::cos(a1) * radius, o.y + std::sin(a1) * radius}, h * 0.07f, color);
+                }
+            }
+        } else {
+            const Vector2 o{r.x + r.width * 0.78f, c.y};
+            const float k = h * 0.16f;
+            p.Line({o.x - k, o.y - k}, {o.x + k, o.y + k}, h * 0.08f, color);
+            p.Line({o.x - k, o.y + k}, {o.x + k, o.y - k}, h * 0.08f, color);
+        }
+        return true;
+    }
+    if (name == "switch_on" || name == "switch_off") {
+        // A pill with its knob at the end of the state: right and coloured for on, left and grey for off.
+        const bool on = name == "switch_on";
+        p.FillRoundedRect({r.x, r.y + 3, r.width, r.height}, r.height / 2, {0, 0, 0, 0.25f * color.a});
+        p.FillRoundedRect(r, r.height / 2, color);
+        const float knob = r.height * 0.42f;
+        const Vector2 at{on ? r.x + r.width - r.height / 2 : r.x + r.height / 2, c.y};
+        p.FillCircle({at.x, at.y + 2}, knob, {0, 0, 0, 0.25f * color.a});
+        p.FillCircle(at, knob, WithAlpha(WHITE, color.a));
+        kestrel::TextStyle style;
+        style.size = r.height * 0.42f;
+        style.bold = true;
+        style.color = WithAlpha(WHITE, 0.95f * color.a);
+        const Rect label = on ? Rect{r.x + r.height * 0.2f, r.y, r.width - r.height * 1.2f, r.height}
+                              : Rect{r.x + r.height, r.y, r.width - r.height * 1.2f, r.height};
+        p.DrawText(on ? "ON" : "OFF", label, style);
+        return true;
+    }
+    if (name == "ribbon") {
+        // A banner with folded tails under its ends, carrying a title.
+        const float tail = r.height * 0.36f, drop = r.height * 0.18f;
+        const Color back = WithAlpha(Scale(color, 0.62f), color.a);
+        for (int side : {-1, 1}) {
+            const float x = side < 0 ? r.x : r.x + r.width;
+            const float in = x - float(side) * tail * 1.6f;
+            p.FillConvex(std::vector<Vector2>{{in, r.y + drop}, {x + float(side) * tail * 0.2f, r.y + drop},
+                                              {x - float(side) * tail * 0.4f, r.y + drop + r.height * 0.42f},
+                                              {x + float(side) * tail * 0.2f, r.y + r.height * 0.82f + drop},
+                                              {in, r.y + r.height * 0.82f + drop}},
+                         back);
+        }
+        const Rect band{r.x + tail, r.y, r.width - 2 * tail, r.height * 0.82f};
+        p.FillRoundedRect({band.x, band.y + 6, band.width, band.height}, 18, {0, 0, 0, 0.25f * color.a});
+        p.FillRoundedRectGradient(band, 18, WithAlpha(Lighter(color, 0.18f), color.a), WithAlpha(Scale(color, 0.86f), color.a));
+        return true;
+    }
+    if (name == "card") {
+        const float radius = std::min(24.0f, u * 0.12f);
+        p.FillRoundedRect({r.x, r.y + 4, r.width, r.height}, radius, {0, 0, 0, 0.3f * color.a});
+        p.FillRoundedRect(r, radius, WithAlpha(Lighter(color, 0.22f), color.a));
+        p.FillRoundedRectGradient({r.x + 3, r.y + 3, r.width - 6, r.height - 6}, radius - 3,
+                                  WithAlpha(Lighter(color, 0.06f), color.a), WithAlpha(Scale(color, 0.85f), color.a));
+        return true;
+    }
+    if (name == "banner") {
+        // The strip where the banner shows: without one, a calm empty frame in its colour.
+        p.FillGradientQuad(r, Scale(color, 0.9f), Scale(color, 0.9f), Scale(color, 0.7f), Scale(color, 0.7f));
+        p.FillRoundedRect({r.x + 24, r.y + 18, r.width - 48, r.height - 36}, 18, WithAlpha(Lighter(color, 0.12f), color.a));
+        p.FillRoundedRect({r.x + 28, r.y + 22, r.width - 56, r.height - 44}, 15, WithAlpha(Scale(color, 0.82f), color.a));
         return true;
     }
     return false;

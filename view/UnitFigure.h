@@ -37,6 +37,12 @@ struct FigurePose {
 // Height of a figure in world units at drawSize 1, feet to the top of the head.
 constexpr float FIGURE_HEIGHT = 1.75f;
 
+// The drawn size of a unit for its catalogue size. Figures stand upright on the screen, so on the
+// pitched board camera a level-1 figure at 0.8 is about one cell row tall plus a little; higher
+// levels grow by less than the catalogue asks (a level-20 unit by 11 % rather than 38 %), so a
+// column of high levels still shows every unit and bar.
+inline float FigureSize(float drawSize) { return 0.8f * (1 + 0.3f * (drawSize - 1)); }
+
 void DrawFigure(kestrel::Painter& painter, const FigureLook& look, const FigurePose& pose);
 
 }  // namespace TovikKestrel::view

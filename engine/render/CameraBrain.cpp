@@ -39,7 +39,8 @@ void CameraBrain::LateUpdate()
     if (next != live.Get()) {
         // The first live shot of a scene is a cut, so the board stands still from the first frame [ours].
         const bool firstOfScene = liveSceneLoads != loads;
-        blending = !firstOfScene;
+        blendSeconds = next->blendIn >= 0 ? next->blendIn : BLEND_SECONDS;
+        blending = !firstOfScene && blendSeconds > 0;
         if (blending) {
             blendFrom = CurrentPose();
             blendElapsed = 0;
@@ -50,9 +51,9 @@ void CameraBrain::LateUpdate()
         blendElapsed += engine().time().deltaTime;
     }
     CameraPose target = next->State();
-    if (blending && blendElapsed >= BLEND_SECONDS)
+    if (blending && blendElapsed >= blendSeconds)
         blending = false;
-    Apply(blending ? BlendPoses(blendFrom, target, EaseInOut(blendElapsed / BLEND_SECONDS)) : target);
+    Apply(blending ? BlendPoses(blendFrom, target, EaseInOut(blendElapsed / blendSeconds)) : target);
 }
 
 CameraPose CameraBrain::CurrentPose() const

@@ -32,6 +32,7 @@ private:
     bool blending = false;
     CameraPose blendFrom;        // a snapshot: a switch during a blend starts from where the camera is
     float blendElapsed = 0;      // seconds of game time since the blend began
+    float blendSeconds = BLEND_SECONDS;   // of the blend under way
 };
 
 }  // namespace kestrel

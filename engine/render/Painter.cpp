@@ -90,9 +90,15 @@ void Painter::FillConvex(const Vector2* pts, int count, Color color, Edge edge)
         inner[size_t(i)] = p - n * push;
         outer[size_t(i)] = p + n * push;
     }
+    // The inside as a fan about the centre: a fan from one corner makes slivers along the far sides,
+    // whose shared edges a rasteriser may blend twice, a hairline in a translucent fill.
     const Color rim = Transparent(color);
-    for (int i = 1; i + 1 < count; ++i)
-        Emit(inner[0], color, inner[size_t(i)], color, inner[size_t(i + 1)], color);
+    Vector2 mid{0, 0};
+    for (const Vector2& q : inner)
+        mid = mid + q;
+    mid = {mid.x / float(count), mid.y / float(count)};
+    for (int i = 0; i < count; ++i)
+        Emit(mid, color, inner[size_t(i)], color, inner[size_t((i + 1) % count)], color);
     for (int i = 0; i < count; ++i) {
         size_t j = size_t((i + 1) % count);
         Emit(inner[size_t(i)], color, outer[size_t(i)], rim, outer[j], rim);
@@ -172,9 +178,10 @@ void Painter::FillRoundedRectGradient(const Rect& r, float radius, Color top, Co
         inner[size_t(i)] = pts[size_t(i)] - n * half;
         outer[size_t(i)] = pts[size_t(i)] + n * half;
     }
-    for (int i = 1; i + 1 < count; ++i)
-        Emit(inner[0], colourAt(inner[0].y), inner[size_t(i)], colourAt(inner[size_t(i)].y), inner[size_t(i + 1)],
-             colourAt(inner[size_t(i + 1)].y));
+    for (int i = 0; i < count; ++i) {   // a fan about the centre, as in FillConvex
+        const size_t j = size_t((i + 1) % count);
+        Emit(centre, colourAt(centre.y), inner[size_t(i)], colourAt(inner[size_t(i)].y), inner[j], colourAt(inner[j].y));
+    }
     for (int i = 0; i < count; ++i) {
         size_t j = size_t((i + 1) % count);
         Color ci = colourAt(inner[size_t(i)].y), cj = colourAt(inner[j].y);

@@ -16,6 +16,7 @@ public:
     Ref<GameObject> lookAt;    // aims at lookAt's position; keeps its own rotation when none
     Vector3 offset;            // world space, from follow
     float fieldOfView = 60;    // vertical, degrees
+    float blendIn = -1;        // seconds of the brain's blend into this shot; 0 cuts; negative: the brain's own [ours]
 
     CameraPose State() const;
     uint64_t ActivationOrder() const { return activation; }

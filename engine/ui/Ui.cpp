@@ -18,15 +18,23 @@ Rect UiRect::ScreenRect() const
 
 void GridLayout::LayoutNow()
 {
-    int i = 0;
+    int i = 0;          // place in the current section
+    int rowBase = 0;    // rows of the sections before it
+    float gap = 0;
+    int shown = 0;
     for (Transform* child : transform().children()) {
         GameObject* o = child->gameObject();
         if (!o->activeSelf())
             continue;
+        if (shown++ == sectionBreak && i > 0) {
+            rowBase += columns > 0 ? (i + columns - 1) / columns : 1;
+            i = 0;
+            gap += sectionGap;
+        }
         if (auto* r = o->GetComponent<UiRect>()) {
             int col = columns > 0 ? i % columns : i;
-            int row = columns > 0 ? i / columns : 0;
-            r->position = {padding.x + col * (cellSize.x + spacing.x), padding.y + row * (cellSize.y + spacing.y)};
+            int row = rowBase + (columns > 0 ? i / columns : 0);
+            r->position = {padding.x + col * (cellSize.x + spacing.x), padding.y + gap + row * (cellSize.y + spacing.y)};
             r->size = cellSize;
         }
         ++i;

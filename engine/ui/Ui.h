@@ -168,6 +168,8 @@ public:
     Vector2 spacing{10, 10};
     Vector2 padding{0, 0};
     int columns = 3;
+    int sectionBreak = -1;    // the child (counting shown ones) that starts a new row, when >= 0
+    float sectionGap = 0;     // extra room above that row
     void LayoutNow();
     void LateUpdate() override { LayoutNow(); }
 };

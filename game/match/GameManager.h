@@ -58,6 +58,7 @@ public:
     kestrel::Ref<kestrel::GameObject> StartMenu;
     kestrel::Ref<kestrel::GameObject> GameMenu;
     kestrel::Ref<kestrel::GameObject> NewCharAnimationMenu;
+    kestrel::Ref<kestrel::Text> NewCharNameText;   // the show's caption: the new character's name [ours]
     kestrel::Ref<kestrel::GameObject> CollectionMenu;
     kestrel::Ref<kestrel::GameObject> WinMenu;
     kestrel::Ref<kestrel::Text> WinMenuBounsCoinText;

@@ -57,6 +57,8 @@ kestrel::Routine GameManager::UnlockNewCharacterEnumerator(kestrel::Ref<Player> 
         lightRotation = DirectionalLight->transform().rotation();
         DirectionalLight->transform().SetRotation(kestrel::Quaternion::Euler(160, -30, 0));
     }
+    if (NewCharNameText)
+        NewCharNameText->text = player->playerName;
     if (NewCharAnimationMenu)
         NewCharAnimationMenu->SetActive(true);
 

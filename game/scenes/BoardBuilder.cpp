@@ -1,5 +1,6 @@
 #include "game/scenes/BoardBuilder.h"
 
+#include <cmath>
 #include <string>
 
 #include "engine/physics/BoxCollider.h"
@@ -17,7 +18,8 @@ kestrel::Vector3 BoardBuilder::CellPosition(int cols, int rows, int index, bool 
     return {x, 0, isEnemy ? depth : -depth};
 }
 
-Board* BoardBuilder::Build(kestrel::Engine& engine, const char* name, int cols, int rows, std::vector<int> gridIds)
+Board* BoardBuilder::Build(kestrel::Engine& engine, const char* name, int cols, int rows, std::vector<int> gridIds,
+                           Framing framing)
 {
     kestrel::GameObject* root = engine.CreateGameObject(name);
     auto* board = root->AddComponent<Board>();
@@ -45,11 +47,10 @@ Board* BoardBuilder::Build(kestrel::Engine& engine, const char* name, int cols, 
     auto* plane = surface->AddComponent<kestrel::BoxCollider>();
     plane->size = {float(cols) * CELL_SPACING + 6.0f, 1.0f, 2.0f * (CENTRE_GAP + float(rows) * CELL_SPACING) + 6.0f};
     kestrel::GameObject* aim = engine.CreateGameObject(std::string(name) + ".Aim", root);
-    aim->transform().localPosition = {0, 0, 0};
+    aim->transform().localPosition = {0, 0, framing.aimZ};
     board->Aim = aim;
-    // Framed from behind the friend half, far enough back for the board's width in portrait.
-    const float back = 8.0f + float(cols) * 1.9f;
-    board->cameraOffset = {0, back * 0.78f, -back * 0.62f};
+    const float pitch = framing.pitchDegrees * 3.14159265358979f / 180.0f;
+    board->cameraOffset = {0, framing.distance * std::sin(pitch), -framing.distance * std::cos(pitch)};
     return board;
 }
 

@@ -14,8 +14,7 @@ using namespace SceneColors;
 
 namespace {
 
-constexpr kestrel::Color GROUP_BACK{0.1f, 0.12f, 0.18f, 0.96f};
-constexpr kestrel::Color DIALOG_BACK{0.08f, 0.1f, 0.16f, 0.98f};
+constexpr float WIDTH = 700;
 constexpr int CONFIRM_CANVAS_ORDER = 9;   // above the popups: nothing else can be pressed meanwhile
 
 // The question before the reset: a dimmed screen with the dialog; No closes it, Yes resets.
@@ -23,7 +22,7 @@ GameObject* BuildResetConfirmation(UiFactory& ui, Ref<GameManager> gm)
 {
     GameObject* canvas = ui.Canvas("DebugResetConfirmCanvas", CONFIRM_CANVAS_ORDER);
     GameObject* dim = ui.Image(canvas, "DebugResetConfirm", {0, 0, 1080, 1920}, PANEL_DIM, true)->gameObject();
-    GameObject* dialog = ui.Image(dim, "DebugResetConfirmDialog", {140, 700, 800, 520}, DIALOG_BACK, true, "rounded")
+    GameObject* dialog = ui.Image(dim, "DebugResetConfirmDialog", {140, 700, 800, 520}, DIALOG, true, "rounded")
                              ->gameObject();
     ui.Text(dialog, "DebugResetConfirmTitle", {40, 40, 720, 90}, "Reset everything?", 60, GOLD);
     ui.Text(dialog, "DebugResetConfirmText", {40, 140, 720, 130},
@@ -49,24 +48,29 @@ GameObject* BuildResetConfirmation(UiFactory& ui, Ref<GameManager> gm)
 
 }  // namespace
 
-kestrel::Button* DesignerTools::Build(UiFactory& ui, GameObject* group, SettingButton* settings, GameManager* gm)
+kestrel::Button* DesignerTools::Build(UiFactory& ui, GameObject* parent, kestrel::Vector2 at, SettingButton* settings,
+                                     GameManager* gm)
 {
-    GameObject* tools = ui.Image(group, "DesignerTools", {0, 490, 500, 300}, GROUP_BACK, true)->gameObject();
-    ui.Text(tools, "DesignerToolsTitle", {40, 16, 420, 60}, "Designer tools", 40, GOLD);
+    const bool development = kestrel::Platform::IsDevelopmentBuild();
+    const float height = development ? 300 : 196;
+    GameObject* tools = ui.Image(parent, "DesignerTools", {at.x, at.y, WIDTH, height}, DIALOG_INSET, true, "rounded")
+                            ->gameObject();
+    kestrel::Text* title = ui.Text(tools, "DesignerToolsTitle", {30, 10, WIDTH - 60, 64}, "Designer tools", 40, LABEL);
+    title->alignment = kestrel::Text::Align::Left;
 
     // The simulator's panel covers the screen; the settings close as it opens.
     Ref<SettingButton> settingsRef(settings);
-    kestrel::Button* show = ui.Button(tools, "SimShowButton", {40, 90, 420, 90}, GREY, "OnShowButtion", {},
+    kestrel::Button* show = ui.Button(tools, "SimShowButton", {30, 80, WIDTH - 60, 90}, GREY, "OnShowButtion", {},
                                       "Simulator", 44);
     show->onClick.AddListener([settingsRef] {
         if (SettingButton* s = settingsRef.Get(); s && s->active)
             s->OnSettingButton();
     });
 
-    if (!kestrel::Platform::IsDevelopmentBuild())
+    if (!development)
         return show;
     Ref<GameObject> confirm(BuildResetConfirmation(ui, Ref<GameManager>(gm)));
-    ui.Button(tools, "DebugResetButton", {40, 195, 420, 90}, RED, "OnDebugResetButton",
+    ui.Button(tools, "DebugResetButton", {30, 186, WIDTH - 60, 90}, RED, "OnDebugResetButton",
               [confirm] {
                   if (GameObject* c = confirm.Get())
                       c->SetActive(true);

@@ -14,10 +14,10 @@ class SettingButton;
 class UiFactory;
 
 struct DesignerTools {
-    // Builds the group at the foot of the settings panel `group` (opened by `settings`) and returns
-    // the simulator's show button, which the simulator's panel takes over.
-    static kestrel::Button* Build(UiFactory& ui, kestrel::GameObject* group, SettingButton* settings,
-                                  GameManager* gm);
+    // Builds the group in the settings dialog `parent` (opened by `settings`) with its top-left at
+    // `at`, and returns the simulator's show button, which the simulator's panel takes over.
+    static kestrel::Button* Build(UiFactory& ui, kestrel::GameObject* parent, kestrel::Vector2 at,
+                                  SettingButton* settings, GameManager* gm);
 };
 
 }  // namespace TovikKestrel

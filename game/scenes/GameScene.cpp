@@ -1,4 +1,6 @@
 // The game scene: balance object, match controller and every screen of the match.
+#include <algorithm>
+
 #include "engine/platform/Platform.h"
 #include "engine/ui/EventSystem.h"
 #include "game/balance/GameBalance.h"
@@ -74,129 +76,211 @@ void FadeInLabel(kestrel::Button* button, float delay, float duration)
         }
 }
 
+// The screen's frame: the top bar's two rows and the shop's row above the banner strip. The boards
+// are framed to stand between them (BoardBuilder).
+constexpr float TOP_ROW = 36, TOP_ROW_2 = 166, TOP_HEIGHT = 110;
+constexpr float SHOP_TOP = 1490, SHOP_HEIGHT = 240;
+constexpr float SIDE = 36;
+
+// A price: a coin and the amount beside it, on a button.
+kestrel::Text* PriceTag(UiFactory& ui, GameObject* button, const std::string& name, float width)
+{
+    ui.Image(button, name + ".coin", {26, 164, 52, 52}, GOLD, false, "coin");
+    kestrel::Text* text = ui.Text(button, name, {84, 148, width - 100, 84}, "0", 56, GOLD);
+    text->alignment = kestrel::Text::Align::Left;
+    return text;
+}
+
+// One kind's pair of buy buttons in one place: the coin button and the rewarded one over it.
+void BuildShopButtons(UiFactory& ui, GameObject* menu, GameManager* gm, bool shooter, float x)
+{
+    const std::string kind = shooter ? "Shooter" : "Attacker";
+    const std::string picture = shooter ? "unit:shooter" : "unit:attacker";
+    const Rect rect{x, SHOP_TOP, 300, SHOP_HEIGHT};
+    // The coin button sits in a holder of its own, the one the tutorial makes pulse.
+    GameObject* holder = PulseHolder(ui, menu, kind + "ButtonCoinHolder", rect);
+    kestrel::Button* coin = ui.Button(holder, kind + "ButtonCoin", {0, 0, rect.width, rect.height}, BLUE, "On" + kind + "ButtonCoin",
+                                      Action(gm, shooter ? &GameManager::OnShooterButtonCoin : &GameManager::OnAttackerButtonCoin));
+    kestrel::Image* coinImage = ui.Image(coin->gameObject(), kind + "ButtonCoinImage", {80, 12, 140, 136},
+                                         {1, 1, 1, 1}, false, picture);
+    kestrel::Text* price = PriceTag(ui, coin->gameObject(), kind + "CoinText", rect.width);
+    kestrel::Button* video = ui.Button(menu, kind + "ButtonVideo", rect, PURPLE, "On" + kind + "ButtonVideo",
+                                       Action(gm, shooter ? &GameManager::OnShooterButtonVideo : &GameManager::OnAttackerButtonVideo));
+    kestrel::Image* videoImage = ui.Image(video->gameObject(), kind + "ButtonVideoImage", {80, 12, 140, 136},
+                                          {1, 1, 1, 1}, false, picture);
+    ui.Image(video->gameObject(), kind + "ButtonVideo.icon", {30, 162, 64, 56}, {1, 1, 1, 1}, false, "video");
+    kestrel::Text* free = ui.Text(video->gameObject(), kind + "ButtonVideoLabel", {100, 148, 180, 84}, "FREE", 56);
+    free->alignment = kestrel::Text::Align::Left;
+    video->gameObject()->SetActive(false);
+    if (shooter) {
+        gm->ShooterButtonCoin = coin->gameObject(), gm->ShooterButtonCoinImage = coinImage, gm->ShooterCoinText = price;
+        gm->ShooterButtonVideo = video->gameObject(), gm->ShooterButtonVideoImage = videoImage;
+    } else {
+        gm->AttackerButtonCoin = coin->gameObject(), gm->AttackerButtonCoinImage = coinImage, gm->AttackerCoinText = price;
+        gm->AttackerButtonVideo = video->gameObject(), gm->AttackerButtonVideoImage = videoImage;
+    }
+}
+
+// The speed button: a speed symbol beside the speed's text.
+kestrel::Text* SpeedButton(UiFactory& ui, GameObject* menu, const std::string& name, const std::string& textName,
+                           GameManager* gm)
+{
+    kestrel::Button* ff = ui.Button(menu, name, {SIDE, TOP_ROW_2, 190, TOP_HEIGHT}, GREY, "OnFastForwardButton",
+                                    Action(gm, &GameManager::OnFastForwardButton));
+    ui.Image(ff->gameObject(), name + ".icon", {16, 24, 64, 52}, {1, 1, 1, 1}, false, "speed");
+    kestrel::Text* text = ui.Text(ff->gameObject(), textName, {84, 0, 96, TOP_HEIGHT - 8}, "x2", 56);
+    text->alignment = kestrel::Text::Align::Left;
+    return text;
+}
+
 void BuildPreparationScreen(UiFactory& ui, GameObject* canvas, GameManager* gm)
 {
     GameObject* menu = ui.Panel(canvas, "StartMenu", {0, 0, 1080, 1920});
     gm->StartMenu = menu;
-    ui.Image(menu, "CoinBar", {620, 40, 420, 110}, PANEL_DIM, false, "rounded");
-    ui.Image(menu, "CoinIcon", {640, 55, 80, 80}, GOLD, false, "coin");
-    gm->PlayerCoinText = ui.Text(menu, "PlayerCoinText", {730, 40, 300, 110}, "0", 64, GOLD);
-    gm->PlayerCoinText->alignment = kestrel::Text::Align::Left;
-    gm->LevelText = ui.Text(menu, "LevelText", {340, 180, 400, 110}, "Lv. 1", 80);
-    gm->LevelText->bold = true;
-
-    kestrel::Button* ff = ui.Button(menu, "FastForwardButton", {40, 40, 200, 110}, GREY, "OnFastForwardButton",
-                                    Action(gm, &GameManager::OnFastForwardButton));
-    gm->FastForwardText = ui.Text(ff->gameObject(), "FastForwardText", {0, 0, 200, 110}, "x2", 64);
+    gm->FastForwardText = SpeedButton(ui, menu, "FastForwardButton", "FastForwardText", gm);
 
     // The shop and the start button sit in the lower third, for one-thumb play.
-    // Each coin button sits in a holder of its own, the one the tutorial makes pulse.
-    kestrel::Button* attacker = ui.Button(PulseHolder(ui, menu, "AttackerButtonCoinHolder", {60, 1420, 300, 250}),
-                                          "AttackerButtonCoin", {0, 0, 300, 250}, BLUE, "OnAttackerButtonCoin",
-                                          Action(gm, &GameManager::OnAttackerButtonCoin));
-    gm->AttackerButtonCoin = attacker->gameObject();
-    gm->AttackerButtonCoinImage = ui.Image(attacker->gameObject(), "AttackerButtonCoinImage", {90, 20, 120, 120},
-                                           {1, 1, 1, 1}, false, "unit:attacker");
-    gm->AttackerCoinText = ui.Text(attacker->gameObject(), "AttackerCoinText", {0, 150, 300, 90}, "0", 56, GOLD);
-    kestrel::Button* attackerVideo = ui.Button(menu, "AttackerButtonVideo", {60, 1420, 300, 250}, PURPLE,
-                                               "OnAttackerButtonVideo", Action(gm, &GameManager::OnAttackerButtonVideo));
-    gm->AttackerButtonVideo = attackerVideo->gameObject();
-    gm->AttackerButtonVideoImage = ui.Image(attackerVideo->gameObject(), "AttackerButtonVideoImage",
-                                            {90, 20, 120, 120}, {1, 1, 1, 1}, false, "unit:attacker");
-    ui.Text(attackerVideo->gameObject(), "AttackerButtonVideoLabel", {0, 150, 300, 90}, "FREE", 56);
-    attackerVideo->gameObject()->SetActive(false);
-
-    kestrel::Button* shooter = ui.Button(PulseHolder(ui, menu, "ShooterButtonCoinHolder", {720, 1420, 300, 250}),
-                                         "ShooterButtonCoin", {0, 0, 300, 250}, BLUE, "OnShooterButtonCoin",
-                                         Action(gm, &GameManager::OnShooterButtonCoin));
-    gm->ShooterButtonCoin = shooter->gameObject();
-    gm->ShooterButtonCoinImage = ui.Image(shooter->gameObject(), "ShooterButtonCoinImage", {90, 20, 120, 120},
-                                          {1, 1, 1, 1}, false, "unit:shooter");
-    gm->ShooterCoinText = ui.Text(shooter->gameObject(), "ShooterCoinText", {0, 150, 300, 90}, "0", 56, GOLD);
-    kestrel::Button* shooterVideo = ui.Button(menu, "ShooterButtonVideo", {720, 1420, 300, 250}, PURPLE,
-                                              "OnShooterButtonVideo", Action(gm, &GameManager::OnShooterButtonVideo));
-    gm->ShooterButtonVideo = shooterVideo->gameObject();
-    gm->ShooterButtonVideoImage = ui.Image(shooterVideo->gameObject(), "ShooterButtonVideoImage",
-                                           {90, 20, 120, 120}, {1, 1, 1, 1}, false, "unit:shooter");
-    ui.Text(shooterVideo->gameObject(), "ShooterButtonVideoLabel", {0, 150, 300, 90}, "FREE", 56);
-    shooterVideo->gameObject()->SetActive(false);
-
-    kestrel::Button* start = ui.Button(menu, "StartButton", {390, 1440, 300, 210}, GREEN, "OnStartGame",
+    BuildShopButtons(ui, menu, gm, /*shooter=*/false, 48);
+    BuildShopButtons(ui, menu, gm, /*shooter=*/true, 732);
+    kestrel::Button* start = ui.Button(menu, "StartButton", {390, SHOP_TOP + 16, 300, 208}, GREEN, "OnStartGame",
                                        Action(gm, &GameManager::OnStartGame), "FIGHT", 72);
     gm->StartButton = start->gameObject();
+}
+
+// The level and the coins the player holds, over every screen of the match, result screens included.
+void BuildTopBar(UiFactory& ui, GameObject* canvas, GameManager* gm)
+{
+    GameObject* bar = ui.Panel(canvas, "TopBar", {0, 0, 1080, TOP_ROW_2 + TOP_HEIGHT});
+    ui.Image(bar, "LevelBar", {390, TOP_ROW + 6, 300, TOP_HEIGHT - 12}, PANEL_DIM, false, "rounded");
+    gm->LevelText = ui.Text(bar, "LevelText", {390, TOP_ROW + 6, 300, TOP_HEIGHT - 12}, "Lv. 1", 64);
+    gm->LevelText->bold = true;
+    ui.Image(bar, "CoinBar", {724, TOP_ROW, 320, TOP_HEIGHT}, PANEL_DIM, false, "rounded");
+    ui.Image(bar, "CoinIcon", {736, TOP_ROW + 14, 82, 82}, GOLD, false, "coin");
+    gm->PlayerCoinText = ui.Text(bar, "PlayerCoinText", {830, TOP_ROW, 204, TOP_HEIGHT}, "0", 60, GOLD);
+    gm->PlayerCoinText->alignment = kestrel::Text::Align::Left;
 }
 
 void BuildBattleScreen(UiFactory& ui, GameObject* canvas, GameManager* gm)
 {
     GameObject* menu = ui.Panel(canvas, "GameMenu", {0, 0, 1080, 1920});
     gm->GameMenu = menu;
-    kestrel::Button* ff = ui.Button(menu, "FastForwardButtonGameMenu", {40, 40, 200, 110}, GREY,
-                                    "OnFastForwardButton", Action(gm, &GameManager::OnFastForwardButton));
-    gm->FastForwardTextGameMenu = ui.Text(ff->gameObject(), "FastForwardTextGameMenu", {0, 0, 200, 110}, "x2", 64);
+    gm->FastForwardTextGameMenu = SpeedButton(ui, menu, "FastForwardButtonGameMenu", "FastForwardTextGameMenu", gm);
     menu->SetActive(false);
+}
+
+// A wide button with a video symbol before its label: the rewarded offers.
+kestrel::Button* VideoButton(UiFactory& ui, GameObject* parent, const std::string& name, Rect rect,
+                             const std::string& actionName, std::function<void()> action, const std::string& label)
+{
+    kestrel::Button* b = ui.Button(parent, name, rect, PURPLE, actionName, std::move(action));
+    ui.Image(b->gameObject(), name + ".icon", {rect.width * 0.1f, rect.height * 0.3f, 84, 62}, {1, 1, 1, 1}, false, "video");
+    ui.Text(b->gameObject(), name + "Label", {rect.width * 0.1f + 110, 0, rect.width * 0.82f - 110, rect.height - 10}, label, 64);
+    return b;
+}
+
+// A result screen: the dimmed battlefield, and on it an opaque panel with a ribbon carrying the
+// title and the coins of the level under a big coin; the buttons stand in a column under the panel,
+// closing up when one is hidden. The confetti of a win is drawn over the dim and under the panel.
+struct ResultScreen {
+    GameObject* screen;
+    GameObject* panel;
+    GameObject* buttons;
+};
+
+ResultScreen BuildResultScreen(UiFactory& ui, GameObject* canvas, const std::string& name, const std::string& title,
+                               const std::string& titleName, Color ribbon, float height)
+{
+    GameObject* screen = ui.Image(canvas, name, {0, 0, 1080, 1920}, PANEL_DIM, true)->gameObject();
+    GameObject* panel = ui.Image(screen, name + ".panel", {130, 440, 820, height}, DIALOG, false, "rounded")
+                            ->gameObject();
+    ui.Image(panel, name + ".ribbon", {-60, -76, 940, 180}, ribbon, false, "ribbon");
+    ui.Text(panel, titleName, {0, -66, 820, 150}, title, 100)->bold = true;
+    ui.Image(panel, name + ".coin", {345, 130, 130, 130}, GOLD, false, "coin");
+    GameObject* buttons = ui.Panel(screen, name + ".buttons", {240, 440 + height + 80, 600, 520});
+    auto* column = buttons->AddComponent<kestrel::GridLayout>();
+    column->columns = 1;
+    column->cellSize = {600, 150};
+    column->spacing = {0, 24};
+    screen->SetActive(false);
+    return {screen, panel, buttons};
 }
 
 void BuildResultScreens(UiFactory& ui, GameObject* canvas, GameManager* gm)
 {
-    GameObject* win = ui.Image(canvas, "WinMenu", {0, 0, 1080, 1920}, PANEL_DIM, true)->gameObject();
-    gm->WinMenu = win;
-    ui.Text(win, "WinTitle", {140, 420, 800, 180}, "VICTORY!", 120, GOLD)->bold = true;
-    gm->WinCoinText = ui.Text(win, "WinCoinText", {140, 640, 800, 140}, "+0", 96, GOLD);
-    gm->WinMenuBounsCoinText = ui.Text(win, "WinMenuBounsCoinText", {140, 790, 800, 100}, "", 64);
-    gm->WinClaim3xButton =
-        ui.Button(win, "WinClaim3xButton", {240, 1180, 600, 180}, PURPLE, "OnWinVideoButton",
-                  Action(gm, &GameManager::OnWinVideoButton), "CLAIM x3", 64)
-            ->gameObject();
-    gm->WinContinueButton = ui.Button(win, "WinContinueButton", {240, 1400, 600, 180}, GREEN, "OnWinNextButton",
+    const ResultScreen win = BuildResultScreen(ui, canvas, "WinMenu", "VICTORY!", "WinTitle", GOLD, 440);
+    gm->WinMenu = win.screen;
+    gm->WinCoinText = ui.Text(win.panel, "WinCoinText", {0, 268, 820, 130}, "+0", 104, GOLD);
+    // The bonus line on a pill of its own: the picture first, so the text is drawn over it.
+    // It sits on the panel's lower edge, so the panel does not grow around an empty line.
+    GameObject* bonus = ui.Image(win.panel, "WinMenuBounsCoinText", {180, 395, 460, 90}, BONUS_PILL, false, "rounded")
+                            ->gameObject();
+    gm->WinMenuBounsCoinText = bonus->AddComponent<kestrel::Text>();
+    gm->WinMenuBounsCoinText->fontSize = 56;
+    gm->WinMenuBounsCoinText->color = GOLD;
+    gm->WinClaim3xButton = VideoButton(ui, win.buttons, "WinClaim3xButton", {0, 0, 600, 150}, "OnWinVideoButton",
+                                       Action(gm, &GameManager::OnWinVideoButton), "CLAIM x3")
+                               ->gameObject();
+    gm->WinContinueButton = ui.Button(win.buttons, "WinContinueButton", {0, 0, 600, 150}, GREEN, "OnWinNextButton",
                                       Action(gm, &GameManager::OnWinNextButton), "CONTINUE", 64)
                                 ->gameObject();
-    kestrel::Button* noThanks = ui.Button(win, "WinNoThanksButton", {340, 1620, 400, 120}, GREY, "OnWinNextButton",
-                                          Action(gm, &GameManager::OnWinNextButton), "No thanks", 48);
+    kestrel::Button* noThanks = ui.Button(win.buttons, "WinNoThanksButton", {0, 0, 600, 150}, GREY,
+                                          "OnWinNextButton", Action(gm, &GameManager::OnWinNextButton), "No thanks", 52);
     FadeInLabel(noThanks, 1.5f, 0.5f);
     gm->WinNoThanksButton = noThanks->gameObject();
-    win->SetActive(false);
 
-    GameObject* lose = ui.Image(canvas, "LoseMenu", {0, 0, 1080, 1920}, PANEL_DIM, true)->gameObject();
-    gm->LoseMenu = lose;
-    ui.Text(lose, "LoseTitle", {140, 420, 800, 180}, "DEFEAT", 120, RED)->bold = true;
-    gm->LoseCoinText = ui.Text(lose, "LoseCoinText", {140, 640, 800, 140}, "+0", 96, GOLD);
-    ui.Button(lose, "LoseNextButton", {240, 1400, 600, 180}, GREEN, "OnLoseNextButton",
+    const ResultScreen lose = BuildResultScreen(ui, canvas, "LoseMenu", "DEFEAT", "LoseTitle", RED, 440);
+
+    gm->LoseMenu = lose.screen;
+    gm->LoseCoinText = ui.Text(lose.panel, "LoseCoinText", {0, 268, 820, 130}, "+0", 104, GOLD);
+    ui.Button(lose.buttons, "LoseNextButton", {0, 0, 600, 150}, GREEN, "OnLoseNextButton",
               Action(gm, &GameManager::OnLoseNextButton), "TRY AGAIN", 64);
-    lose->SetActive(false);
 }
 
-// A character card: portrait (or a lock), name, attack and health. Used by the collection's card
-// template and by the two popups that present one character.
+// A character card: portrait (or a lock), name, and attack and health on lines of their own, so
+// that their amounts keep at least 28 px at any card size. Used by the collection's card template
+// and by the two popups that present one character.
 PlayerScrollItem* BuildCard(UiFactory& ui, GameObject* parent, const std::string& name, Rect rect)
 {
-    GameObject* card = ui.Image(parent, name, rect, {0.16f, 0.19f, 0.28f, 1}, false, "rounded")->gameObject();
+    GameObject* card = ui.Image(parent, name, rect, CARD, false, "card")->gameObject();
     auto* item = card->AddComponent<PlayerScrollItem>();
     const float w = rect.width, h = rect.height;
-    const float font = h * 0.12f;
-    item->thumbnailImage = ui.Image(card, name + ".thumbnail", {w * 0.12f, h * 0.05f, w * 0.76f, h * 0.52f},
+    const float font = std::clamp(h * 0.1f, 28.0f, 46.0f), line = font * 1.2f;
+    const float nameFont = std::clamp(h * 0.085f, 24.0f, 42.0f), nameLine = nameFont * 1.2f;
+    const float pad = h * 0.03f;
+    const float healthY = h - pad - line, attackY = healthY - line, nameY = attackY - nameLine;
+    item->thumbnailImage = ui.Image(card, name + ".thumbnail", {w * 0.14f, pad * 1.5f, w * 0.72f, nameY - pad * 2},
                                     {1, 1, 1, 1}, false, "unit:portrait");
-    item->lockImage = ui.Image(card, name + ".lock", {w * 0.25f, h * 0.1f, w * 0.5f, h * 0.42f}, GREY, false, "lock")
+    const float lock = std::min(w * 0.4f, nameY - pad * 3);
+    item->lockImage = ui.Image(card, name + ".lock", {(w - lock) / 2, pad * 2, lock, lock}, LOCK, false, "lock")
                           ->gameObject();
-    item->playerNameText = ui.Text(card, name + ".name", {0, h * 0.58f, w, h * 0.14f}, "", font);
-    ui.Image(card, name + ".attackIcon", {w * 0.04f, h * 0.76f, h * 0.12f, h * 0.12f}, RED, false, "sword");
-    item->attackText = ui.Text(card, name + ".attack", {w * 0.04f + h * 0.13f, h * 0.74f, w * 0.3f, h * 0.16f}, "", font);
+    item->playerNameText = ui.Text(card, name + ".name", {4, nameY, w - 8, nameLine}, "", nameFont);
+    const float icon = font * 0.85f, x = w * 0.1f;
+    ui.Image(card, name + ".attackIcon", {x, attackY + (line - icon) / 2, icon, icon}, RED, false, "sword");
+    item->attackText = ui.Text(card, name + ".attack", {x + icon + 8, attackY, w - x - icon - 12, line}, "", font);
     item->attackText->alignment = kestrel::Text::Align::Left;
-    ui.Image(card, name + ".healthIcon", {w * 0.52f, h * 0.76f, h * 0.12f, h * 0.12f}, GREEN, false, "heart");
-    item->healthText = ui.Text(card, name + ".health", {w * 0.52f + h * 0.13f, h * 0.74f, w * 0.3f, h * 0.16f}, "", font);
+    ui.Image(card, name + ".healthIcon", {x, healthY + (line - icon) / 2, icon, icon}, GREEN, false, "heart");
+    item->healthText = ui.Text(card, name + ".health", {x + icon + 8, healthY, w - x - icon - 12, line}, "", font);
     item->healthText->alignment = kestrel::Text::Align::Left;
     return item;
 }
 
-// A centred dialog on a dimmed full-screen popup, with a title and a close button named after the
-// popup.
+// A close control at a dialog's top-right corner, standing out of it, clear of the title.
+void CloseControl(UiFactory& ui, GameObject* dialog, const std::string& name, float dialogWidth,
+                  std::function<void()> onClose, const std::string& actionName = "OnClose")
+{
+    kestrel::Button* close = ui.Button(dialog, name, {dialogWidth - 86, -34, 110, 110}, RED, actionName, std::move(onClose));
+    ui.Image(close->gameObject(), name + ".icon", {25, 22, 60, 60}, {1, 1, 1, 1}, false, "close");
+}
+
+// A centred opaque dialog on a dimmed full-screen popup, with a title and a close control named
+// after the popup.
 GameObject* BuildPopup(UiFactory& ui, GameObject* canvas, const std::string& name, const std::string& title,
                        std::function<void()> onClose, GameObject** dialogOut = nullptr)
 {
     GameObject* popup = ui.Image(canvas, name, {0, 0, 1080, 1920}, PANEL_DIM, true)->gameObject();
-    GameObject* dialog = ui.Image(popup, name + ".dialog", {90, 420, 900, 1080}, {0.1f, 0.12f, 0.2f, 0.97f}, true,
-                                  "rounded")->gameObject();
-    ui.Text(dialog, name + ".title", {0, 40, 900, 120}, title, 72, GOLD)->bold = true;
-    ui.Button(dialog, name + "Close", {770, 20, 110, 110}, GREY, "OnClose", std::move(onClose), "X", 60);
+    GameObject* dialog = ui.Image(popup, name + ".dialog", {110, 440, 860, 1040}, DIALOG, true, "rounded")->gameObject();
+    ui.Text(dialog, name + ".title", {100, 40, 660, 120}, title, 68, GOLD)->bold = true;
+    CloseControl(ui, dialog, name + "Close", 860, std::move(onClose));
     if (dialogOut)
         *dialogOut = dialog;
     popup->SetActive(false);
@@ -213,25 +297,45 @@ void SetLayerRecursively(GameObject* o, int layer)
 void BuildCollection(UiFactory& ui, GameObject* canvas, GameManager* gm)
 {
     // The collection button in the preparation screen; its icon plays "Collect" when a card lands.
-    kestrel::Button* open = ui.Button(gm->StartMenu.Get(), "CollectionButton", {900, 300, 140, 140}, PURPLE,
-                                      "OnShowCollection", Action(gm, &GameManager::OnShowCollection), "", 40);
-    ui.Image(open->gameObject(), "CollectionButton.icon", {20, 20, 100, 100}, {1, 1, 1, 1}, false, "cards");
+    kestrel::Button* open = ui.Button(gm->StartMenu.Get(), "CollectionButton", {1080 - SIDE - TOP_HEIGHT, TOP_ROW_2,
+                                      TOP_HEIGHT, TOP_HEIGHT}, PURPLE, "OnShowCollection",
+                                      Action(gm, &GameManager::OnShowCollection), "", 40);
+    ui.Image(open->gameObject(), "CollectionButton.icon", {12, 8, 86, 86}, {1, 1, 1, 1}, false, "cards");
     open->gameObject()->AddComponent<kestrel::Animator>(std::vector<kestrel::AnimatorState>{
         {"Idle", {"Idle", 1.0f, true, {}}}, {"Collect", {"Collect", 0.5f, false, {}}}});
 
-    GameObject* menu = ui.Image(canvas, "CollectionMenu", {0, 0, 1080, 1920}, {0.06f, 0.08f, 0.14f, 0.98f}, true)
-                           ->gameObject();
+    GameObject* menu = ui.Image(canvas, "CollectionMenu", {0, 0, 1080, 1920}, COLLECTION_BACK, true)->gameObject();
     gm->CollectionMenu = menu;
-    ui.Text(menu, "CollectionTitle", {140, 120, 800, 130}, "Collection", 88, GOLD)->bold = true;
-    ui.Button(menu, "CollectionMenuClose", {900, 130, 130, 110}, GREY, "OnCollectionMenuClose",
-              Action(gm, &GameManager::OnCollectionMenuClose), "X", 64);
-    GameObject* grid = ui.Panel(menu, "ShooterContent", {60, 300, 960, 1500});
+    ui.Text(menu, "CollectionTitle", {190, 50, 700, 120}, "Collection", 84, GOLD)->bold = true;
+    kestrel::Button* close = ui.Button(menu, "CollectionMenuClose", {1080 - SIDE - TOP_HEIGHT, 55, TOP_HEIGHT, TOP_HEIGHT},
+                                       RED, "OnCollectionMenuClose", Action(gm, &GameManager::OnCollectionMenuClose));
+    ui.Image(close->gameObject(), "CollectionMenuClose.icon", {25, 22, 60, 60}, {1, 1, 1, 1}, false, "close");
+
+    // The catalogue lists one kind, then the other: the second kind starts a section of its own.
+    int firstKind = 0;
+    const GameDataAsset* data = gm->engine().Service<GameDataAsset>();
+    if (data && !data->playerTemplates.empty())
+        while (firstKind < int(data->playerTemplates.size()) &&
+               data->playerTemplates[size_t(firstKind)].type == data->playerTemplates.front().type)
+            ++firstKind;
+    const bool attackersFirst = !data || data->playerTemplates.empty() ||
+                                data->playerTemplates.front().type == UnitType::ATTACKER;
+    constexpr int COLUMNS = 5;
+    constexpr float CARD_W = 192, CARD_H = 176, GAP = 10, HEADER = 64, GRID_TOP = 260;
+    const int firstRows = (firstKind + COLUMNS - 1) / COLUMNS;
+    ui.Text(menu, "CollectionSection1", {SIDE + 8, GRID_TOP - HEADER, 600, HEADER}, attackersFirst ? "Attackers" : "Shooters",
+            44, LABEL)->alignment = kestrel::Text::Align::Left;
+    ui.Text(menu, "CollectionSection2", {SIDE + 8, GRID_TOP + float(firstRows) * (CARD_H + GAP), 600, HEADER},
+            attackersFirst ? "Shooters" : "Attackers", 44, LABEL)->alignment = kestrel::Text::Align::Left;
+    GameObject* grid = ui.Panel(menu, "ShooterContent", {SIDE + 4, GRID_TOP, 1080 - 2 * SIDE - 8, 1640});
     auto* layout = grid->AddComponent<kestrel::GridLayout>();
-    layout->columns = 6;
-    layout->cellSize = {150, 200};
-    layout->spacing = {12, 12};
+    layout->columns = COLUMNS;
+    layout->cellSize = {CARD_W, CARD_H};
+    layout->spacing = {GAP, GAP};
+    layout->sectionBreak = firstKind;
+    layout->sectionGap = HEADER;
     gm->ShooterContent = layout;
-    PlayerScrollItem* cardTemplate = BuildCard(ui, menu, "PlayerScrollItem", {0, 0, 150, 200});
+    PlayerScrollItem* cardTemplate = BuildCard(ui, menu, "PlayerScrollItem", {0, 0, CARD_W, CARD_H});
     cardTemplate->gameObject()->SetActive(false);   // a template: copies are made from it
     gm->playerScrollItemTemplate = cardTemplate;
     menu->SetActive(false);
@@ -242,28 +346,28 @@ void BuildPopups(UiFactory& ui, GameObject* canvas, GameManager* gm)
     GameObject* dialog = nullptr;
     gm->PopupExtraCoins = BuildPopup(ui, canvas, "PopupExtraCoins", "Extra coins!",
                                      Action(gm, &GameManager::OnPopupExtraCoinsClose), &dialog);
-    ui.Image(dialog, "PopupExtraCoins.coin", {350, 240, 200, 200}, GOLD, false, "coin");
-    gm->ExtraCoinText = ui.Text(dialog, "ExtraCoinText", {100, 480, 700, 140}, "+0", 96, GOLD);
-    ui.Button(dialog, "PopupExtraCoinsWatch", {200, 800, 500, 180}, PURPLE, "OnExtraCoinConfirm",
-              Action(gm, &GameManager::OnExtraCoinConfirm), "WATCH", 64);
+    ui.Image(dialog, "PopupExtraCoins.coin", {305, 230, 250, 250}, GOLD, false, "coin");
+    gm->ExtraCoinText = ui.Text(dialog, "ExtraCoinText", {80, 520, 700, 140}, "+0", 104, GOLD);
+    VideoButton(ui, dialog, "PopupExtraCoinsWatch", {160, 800, 540, 170}, "OnExtraCoinConfirm",
+                Action(gm, &GameManager::OnExtraCoinConfirm), "WATCH");
 
     gm->PopupFreeCharacter = BuildPopup(ui, canvas, "PopupFreeCharacter", "Try a new hero!",
                                         Action(gm, &GameManager::OnPopupFreeCharacterClose), &dialog);
-    gm->popupTryNewPlayerScrollItem = BuildCard(ui, dialog, "PopupFreeCharacter.card", {225, 200, 450, 560});
-    ui.Button(dialog, "PopupFreeCharacterWatch", {200, 820, 500, 180}, PURPLE, "OnTryNewCharacterConfirmButton",
-              Action(gm, &GameManager::OnTryNewCharacterConfirmButton), "TRY FREE", 64);
+    gm->popupTryNewPlayerScrollItem = BuildCard(ui, dialog, "PopupFreeCharacter.card", {205, 190, 450, 560});
+    VideoButton(ui, dialog, "PopupFreeCharacterWatch", {160, 800, 540, 170}, "OnTryNewCharacterConfirmButton",
+                Action(gm, &GameManager::OnTryNewCharacterConfirmButton), "TRY FREE");
 
     GameObject* unlocked = ui.Image(canvas, "PopupNewCharacterUnlocked", {0, 0, 1080, 1920}, {0, 0, 0, 0}, true)
                                ->gameObject();
     auto* popup = unlocked->AddComponent<PopupNewCharacter>();
     popup->background = ui.Image(unlocked, "PopupNewCharacterUnlocked.background", {0, 0, 1080, 1920}, PANEL_DIM,
                                  false)->gameObject();
-    GameObject* newDialog = ui.Image(unlocked, "PopupNewCharacterUnlocked.dialog", {90, 420, 900, 1080},
-                                     {0.1f, 0.12f, 0.2f, 0.97f}, true, "rounded")->gameObject();
-    ui.Text(newDialog, "PopupNewCharacterUnlocked.title", {0, 40, 900, 120}, "New hero!", 80, GOLD)->bold = true;
-    popup->playerScrollItem = BuildCard(ui, newDialog, "PopupNewCharacterUnlocked.card", {225, 200, 450, 560});
+    GameObject* newDialog = ui.Image(unlocked, "PopupNewCharacterUnlocked.dialog", {110, 440, 860, 1040}, DIALOG, true,
+                                     "rounded")->gameObject();
+    ui.Text(newDialog, "PopupNewCharacterUnlocked.title", {0, 40, 860, 120}, "New hero!", 80, GOLD)->bold = true;
+    popup->playerScrollItem = BuildCard(ui, newDialog, "PopupNewCharacterUnlocked.card", {205, 190, 450, 560});
     kestrel::Ref<PopupNewCharacter> popupRef(popup);
-    ui.Button(newDialog, "PopupNewCharacterUnlockedClose", {250, 840, 400, 160}, GREEN, "OnClose", [popupRef] {
+    ui.Button(newDialog, "PopupNewCharacterUnlockedClose", {230, 810, 400, 160}, GREEN, "OnClose", [popupRef] {
         if (popupRef)
             popupRef->OnClose();
     }, "OK", 64);
@@ -276,13 +380,16 @@ void BuildPopups(UiFactory& ui, GameObject* canvas, GameManager* gm)
 }
 
 // The unlock show's overlay stays visible and tappable while the interface layer is off the camera.
+// The character camera frames the whole figure under the title and the name.
 void BuildUnlockOverlay(UiFactory& ui, GameManager* gm)
 {
     GameObject* overlay = ui.Canvas("OverlayCanvas", 10);
     kestrel::Button* tap = ui.Button(overlay, "NewCharAnimationMenu", {0, 0, 1080, 1920}, {0, 0, 0, 0},
                                      "OnNewCharAnimationMenuOk", Action(gm, &GameManager::OnNewCharAnimationMenuOk));
-    ui.Text(tap->gameObject(), "NewCharAnimationMenu.title", {90, 220, 900, 150}, "NEW HERO UNLOCKED!", 80, GOLD)->bold =
-        true;
+    ui.Image(tap->gameObject(), "NewCharAnimationMenu.ribbon", {60, 150, 960, 190}, GOLD, false, "ribbon");
+    ui.Text(tap->gameObject(), "NewCharAnimationMenu.title", {90, 160, 900, 150}, "NEW HERO UNLOCKED!", 72)->bold = true;
+    gm->NewCharNameText = ui.Text(tap->gameObject(), "NewCharAnimationMenu.name", {90, 350, 900, 130}, "", 88, GOLD);
+    gm->NewCharNameText->bold = true;
     auto* hint = ui.Text(tap->gameObject(), "NewCharAnimationMenu.hint", {90, 1640, 900, 100}, "Tap to continue", 52)
                      ->gameObject()->AddComponent<DelayDisplay>();
     hint->delay = 1.0f;
@@ -300,39 +407,67 @@ void BuildOverlays(UiFactory& ui, GameManager* gm)
     BuildPopups(ui, popups, gm);
 }
 
-// Returns the switch of the settings panel; the panel is its SettingGroup.
-SettingButton* BuildSettings(UiFactory& ui, GameObject* canvas)
+// The settings button in the top bar, and its panel: a modal dialog over every screen of the match
+// but the popups, with its title, a close control, the sound switch, the privacy page, the version
+// and build labels, and the designer tools. Returns the switch of the panel; the panel is its
+// SettingGroup.
+struct Settings {
+    SettingButton* button;
+    GameObject* panel;
+};
+
+Settings BuildSettings(UiFactory& ui, GameObject* canvas)
 {
-    kestrel::Button* settings = ui.Button(canvas, "SettingButton", {900, 170, 140, 110}, GREY, "OnSettingButton", {}, "SET", 40);
+    kestrel::Button* settings = ui.Button(canvas, "SettingButton", {SIDE, TOP_ROW, TOP_HEIGHT, TOP_HEIGHT}, GREY,
+                                          "OnSettingButton", {});
+    ui.Image(settings->gameObject(), "SettingButton.icon", {17, 13, 76, 76}, {1, 1, 1, 1}, false, "gear");
     auto* settingButton = settings->gameObject()->AddComponent<SettingButton>();
     kestrel::Ref<SettingButton> settingRef(settingButton);
-    settings->onClick.Bind("OnSettingButton", [settingRef] {
+    auto toggle = [settingRef] {
         if (settingRef)
             settingRef->OnSettingButton();
-    });
-    GameObject* group = ui.Image(canvas, "SettingButton.SettingGroup", {540, 300, 500, 470}, PANEL_DIM, true)->gameObject();
+    };
+    settings->onClick.Bind("OnSettingButton", toggle);
+
+    GameObject* settingCanvas = ui.Canvas("SettingCanvas", 7);
+    GameObject* group = ui.Image(settingCanvas, "SettingButton.SettingGroup", {0, 0, 1080, 1920}, PANEL_DIM, true)
+                            ->gameObject();
     settingButton->SettingGroup = group;
-    kestrel::Button* soundToggle = ui.Button(group, "SoundButton", {40, 40, 420, 130}, BLUE, "OnClick", {});
+    GameObject* panel = ui.Image(group, "SettingPanel", {140, 540, 800, 640}, DIALOG, true, "rounded")->gameObject();
+    ui.Text(panel, "SettingTitle", {100, 36, 600, 120}, "Settings", 72, GOLD)->bold = true;
+    CloseControl(ui, panel, "SettingCloseButton", 800, toggle, "OnSettingButton");
+
+    // The sound switch: a row with its label and a switch whose two states differ in colour, knob
+    // side and speaker.
+    kestrel::Button* soundToggle = ui.Button(panel, "SoundButton", {50, 190, 700, 140}, DIALOG_INSET, "OnClick", {});
     auto* soundButton = soundToggle->gameObject()->AddComponent<SoundButton>();
     kestrel::Ref<SoundButton> soundRef(soundButton);
     soundToggle->onClick.Bind("OnClick", [soundRef] {
         if (soundRef)
             soundRef->OnClick();
     });
-    soundButton->SoundEnableImage = ui.Text(soundToggle->gameObject(), "SoundButton.SoundEnableImage",
-                                            {0, 0, 420, 130}, "Sound: ON", 52)->gameObject();
-    soundButton->SoundDisableImage = ui.Text(soundToggle->gameObject(), "SoundButton.SoundDisableImage",
-                                             {0, 0, 420, 130}, "Sound: OFF", 52)->gameObject();
+    GameObject* on = ui.Panel(soundToggle->gameObject(), "SoundButton.SoundEnableImage", {0, 0, 700, 140});
+    ui.Image(on, "SoundButton.SoundEnableImage.icon", {30, 30, 80, 80}, {1, 1, 1, 1}, false, "speaker_on");
+    ui.Text(on, "SoundButton.SoundEnableImage.label", {130, 0, 330, 130}, "Sound: ON", 52)->alignment =
+        kestrel::Text::Align::Left;
+    ui.Image(on, "SoundButton.SoundEnableImage.switch", {490, 34, 180, 72}, GREEN, false, "switch_on");
+    GameObject* off = ui.Panel(soundToggle->gameObject(), "SoundButton.SoundDisableImage", {0, 0, 700, 140});
+    ui.Image(off, "SoundButton.SoundDisableImage.icon", {30, 30, 80, 80}, LABEL, false, "speaker_off");
+    ui.Text(off, "SoundButton.SoundDisableImage.label", {130, 0, 330, 130}, "Sound: OFF", 52, LABEL)->alignment =
+        kestrel::Text::Align::Left;
+    ui.Image(off, "SoundButton.SoundDisableImage.switch", {490, 34, 180, 72}, GREY, false, "switch_off");
+    soundButton->SoundEnableImage = on;
+    soundButton->SoundDisableImage = off;
     soundButton->SoundDisableImage->SetActive(false);   // the switch shows its state once the panel first opens
-    kestrel::Button* info = ui.Button(group, "InfoButton", {40, 210, 420, 130}, GREY, "OnInfoButton", {}, "Privacy", 52);
+    kestrel::Button* info = ui.Button(panel, "InfoButton", {50, 360, 700, 130}, BLUE, "OnInfoButton", {}, "Privacy", 52);
     info->onClick.Bind("OnInfoButton", [settingRef] {
         if (settingRef)
             settingRef->OnInfoButton();
     });
-    ui.Text(group, "VersionText", {40, 360, 420, 44}, "", 34, FAINT_TEXT)->gameObject()->AddComponent<TovikSDK::VersionText>();
-    ui.Text(group, "BuildTimeText", {40, 406, 420, 44}, "", 30, FAINT_TEXT)
+    ui.Text(panel, "VersionText", {50, 510, 700, 44}, "", 34, FAINT_TEXT)->gameObject()->AddComponent<TovikSDK::VersionText>();
+    ui.Text(panel, "BuildTimeText", {50, 554, 700, 40}, "", 30, FAINT_TEXT)
         ->gameObject()->AddComponent<TovikSDK::BuildTimeText>();
-    return settingButton;
+    return {settingButton, panel};
 }
 
 }  // namespace
@@ -347,9 +482,13 @@ GameScenes::GameSceneParts GameScenes::BuildGameScene(kestrel::Engine& engine)
     GameObject* controller = engine.CreateGameObject("GameManager");
     auto* gm = controller->AddComponent<GameManager>();
     gm->levelHolder = engine.CreateGameObject("levelHolder");
-    gm->board_5x3 = BoardBuilder::Build(engine, "board_5x3", 5, 3, {2, 1, 3, 0, 4, 7, 6, 8, 5, 9, 12, 11, 13, 10, 14});
+    // Both boards' corner cells stand well inside the screen's sides, the friend back row above the
+    // shop and the enemy back row's bars below the top bar.
+    gm->board_5x3 = BoardBuilder::Build(engine, "board_5x3", 5, 3, {2, 1, 3, 0, 4, 7, 6, 8, 5, 9, 12, 11, 13, 10, 14},
+                                        {59, 23.5f, 0});
     gm->board_6x4 = BoardBuilder::Build(engine, "board_6x4", 6, 4,
-                                        {2, 3, 1, 4, 0, 5, 8, 9, 7, 10, 6, 11, 14, 15, 13, 16, 12, 17, 20, 21, 19, 22, 18, 23});
+                                        {2, 3, 1, 4, 0, 5, 8, 9, 7, 10, 6, 11, 14, 15, 13, 16, 12, 17, 20, 21, 19, 22, 18, 23},
+                                        {57, 29, -0.5f});
     kestrel::GameObject* light = engine.CreateGameObject("DirectionalLight");
     light->transform().SetRotation(kestrel::Quaternion::Euler(50, -30, 0));
     light->AddComponent<kestrel::Light>();
@@ -368,14 +507,22 @@ GameScenes::GameSceneParts GameScenes::BuildGameScene(kestrel::Engine& engine)
     glitter->palette = {{1.0f, 0.85f, 0.3f, 1}, {1, 1, 1, 1}, {1.0f, 0.7f, 0.2f, 1}};
     sparkles->SetActive(false);
     gm->VcamCharacterParticle = sparkles;
+    // The close-up stands in front of a friend unit (which faces +z), low, and looks at its middle:
+    // the whole figure stands in the lower two thirds, under the title and the name. It flies in
+    // within a second; the way back is a cut, so the board is there when the popup opens.
+    kestrel::GameObject* look = engine.CreateGameObject("VcamCharacterAim.look", aim);
+    look->transform().localPosition = {0, 0.85f, 0};
     kestrel::GameObject* characterShot = engine.CreateGameObject("vCamCharacter");
     auto* characterCam = characterShot->AddComponent<kestrel::VirtualCamera>();
     characterCam->follow = aim;
-    characterCam->lookAt = aim;
-    characterCam->offset = {0, 2.0f, 4.5f};   // in front of a friend unit, which faces +z
+    characterCam->lookAt = look;
+    characterCam->offset = {0, 1.5f, 4.3f};
     characterCam->fieldOfView = 40;
+    characterCam->blendIn = 1.0f;
     kestrel::GameObject* vcam = engine.CreateGameObject("vCamBoard");
-    vcam->AddComponent<kestrel::VirtualCamera>()->fieldOfView = 50;
+    auto* boardCam = vcam->AddComponent<kestrel::VirtualCamera>();
+    boardCam->fieldOfView = BoardBuilder::CAMERA_FIELD_OF_VIEW;
+    boardCam->blendIn = 0;
     gm->vCamBoard = vcam;
     auto* rigCameras = rig->AddComponent<kestrel::StateDrivenCamera>();
     rigCameras->animator = rigStates;
@@ -410,13 +557,14 @@ GameScenes::GameSceneParts GameScenes::BuildGameScene(kestrel::Engine& engine)
 
     UiFactory ui(engine);
     GameObject* canvas = ui.Canvas("Canvas", 0);
-    gm->BannerImage = ui.Image(canvas, "BannerImage", {0, 1770, 1080, 150}, {0.1f, 0.12f, 0.18f, 1}, false);
+    gm->BannerImage = ui.Image(canvas, "BannerImage", {0, 1770, 1080, 150}, BANNER, false, "banner");
     gm->BannerImage->gameObject()->AddComponent<BannerPlaceHolder>();
     BuildPreparationScreen(ui, canvas, gm);
     BuildBattleScreen(ui, canvas, gm);
     BuildResultScreens(ui, canvas, gm);
+    BuildTopBar(ui, canvas, gm);
     BuildOverlays(ui, gm);
-    SettingButton* settings = BuildSettings(ui, canvas);
+    const Settings settings = BuildSettings(ui, canvas);
     if (kestrel::Platform::IsDevelopmentBuild()) {
         kestrel::Text* fps = ui.Text(canvas, "FpsText", {20, 2, 200, 36}, "", 30, FAINT_TEXT);
         fps->alignment = kestrel::Text::Align::Left;
@@ -424,13 +572,19 @@ GameScenes::GameSceneParts GameScenes::BuildGameScene(kestrel::Engine& engine)
     }
     TutorialOverlay::Build(ui, gm);
     BuildUnlockOverlay(ui, gm);
-    return {gm, settings};
+    return {gm, settings.button, settings.panel};
 }
 
 kestrel::Button* GameScenes::BuildDesignerTools(kestrel::Engine& engine, const GameSceneParts& parts)
 {
     UiFactory ui(engine);
-    return DesignerTools::Build(ui, parts.settings->SettingGroup.Get(), parts.settings, parts.manager);
+    kestrel::Button* show = DesignerTools::Build(ui, parts.settingsPanel, {50, 620}, parts.settings, parts.manager);
+    // The settings dialog closes round the tools, centred on the screen.
+    const auto* tools = show->transform().parent()->gameObject()->GetComponent<kestrel::UiRect>();
+    auto* frame = parts.settingsPanel->GetComponent<kestrel::UiRect>();
+    frame->size.y = tools->position.y + tools->size.y + 40;
+    frame->position.y = (kestrel::REFERENCE_HEIGHT - frame->size.y) / 2;
+    return show;
 }
 
 }  // namespace TovikKestrel

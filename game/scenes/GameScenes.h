@@ -19,6 +19,7 @@ struct GameScenes {
     struct GameSceneParts {
         GameManager* manager = nullptr;    // the scene's match controller
         SettingButton* settings = nullptr; // the settings button whose panel holds the tools
+        kestrel::GameObject* settingsPanel = nullptr;   // the dialog in that panel, where the tools go
     };
 
     static constexpr const char* SPLASH_SCENE = "SplashScene";

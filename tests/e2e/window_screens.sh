@@ -34,7 +34,7 @@ read -r fx fy <<<"$friend"
 probe "$WORK/prep.png" \
   "fight-button 400 1450 680 1600 green 0.5" \
   "shop-buttons 70 1430 350 1560 blue 0.5" \
-  "sky 0 0 1080 40 sky 0.3" \
+  "field 0 0 1080 30 green 0.5" \
   "friend-unit $((fx - 90)) $((fy - 40)) $((fx + 90)) $((fy + 20)) team_blue 0.05" \
   "friend-health-bar $((fx - 60)) $((fy - 300)) $((fx + 110)) $((fy - 170)) bar_blue 0.05" \
   || fail "the preparation screen does not look as it should"
@@ -47,7 +47,10 @@ probe "$WORK/battle.png" \
 expect_eq "state of the battle shot" "$(field 2 'd["state"]' <<<"$out")" "Playing"
 
 expect_eq "result of the battle" "$(field 3 'd["state"]' <<<"$out")" "Win"
-probe "$WORK/end.png" "victory-title 160 440 920 580 gold 0.08" "continue-button 260 1410 820 1540 green 0.4" \
+# The continue button where the dump says it is.
+read -r bx by bw bh <<<"$(field 3 '" ".join(str(int(v)) for v in d["rects"]["WinContinueButton"])' <<<"$out")"
+probe "$WORK/end.png" "victory-title 160 440 920 580 gold 0.08" \
+  "continue-button $((bx + 20)) $((by + 10)) $((bx + bw - 20)) $((by + bh - 40)) green 0.4" \
   || fail "the win screen does not look as it should"
 
 # The same script twice: the same pictures, byte for byte.

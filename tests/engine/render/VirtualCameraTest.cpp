@@ -87,6 +87,30 @@ TEST_F(VirtualCameraTest, SwitchBlendsPositionRotationAndFieldOfViewWithEaseInOu
     EXPECT_FLOAT_EQ(camera->fieldOfView, 80);
 }
 
+TEST_F(VirtualCameraTest, ShotsOwnBlendInTimeReplacesTheBrainsAndZeroCuts)
+{
+    // [ours] the unlock close-up flies in within a second and cuts back to the board.
+    Vector3 from{0, 10, -10}, to{8, 2, 6};
+    VirtualCamera* board = Shot("board", from, Quaternion::Euler(30, 0, 0), 40);
+    VirtualCamera* character = Shot("character", to, Quaternion::Euler(30, 90, 0), 80, /*priority=*/5);
+    character->blendIn = 1.0f;
+    board->blendIn = 0;
+    StepFrames(1);
+    character->priority = 20;
+    StepFrames(1);
+    StepFrames(25);   // 0.5 s of 1 s: the midpoint
+    ExpectNear(camera->transform().position(), Vector3::Lerp(from, to, 0.5f));
+    StepFrames(26);
+    EXPECT_FALSE(brain->IsBlending());
+    ExpectNear(camera->transform().position(), to);
+
+    character->priority = 5;
+    StepFrames(1);
+    EXPECT_FALSE(brain->IsBlending());
+    ExpectNear(camera->transform().position(), from);
+    EXPECT_FLOAT_EQ(camera->fieldOfView, 40);
+}
+
 TEST_F(VirtualCameraTest, LiveShotIsTheHighestEnabledOneWithTiesToTheLatestActivated)
 {
     VirtualCamera* a = Shot("a", {}, {}, 60);
