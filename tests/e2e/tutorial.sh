@@ -119,9 +119,9 @@ grep -q "LogSimpleEvent ns_tuto_complete" "$WORK/err.txt" || fail "no completion
 
 # The pictures: the highlighted button bright inside its frame, the rest of the shop dimmed.
 probe "$SHOTS/tuto-2-buy-shooter.png" \
-  "shooter-button-lit 740 1440 1000 1500 blue 0.5" \
-  "attacker-button-dimmed 80 1440 340 1560 dark 0.9" \
+  "shooter-button-lit 752 1510 1012 1570 blue 0.5" \
+  "attacker-button-dimmed 68 1510 328 1630 dark 0.9" \
   || fail "the blocker does not dim the screen around the shooter's button"
-probe "$SHOTS/tuto-1-tap-start.png" "hand-on-start 470 1530 620 1650 white 0.15" \
+probe "$SHOTS/tuto-1-tap-start.png" "hand-on-start 470 1595 620 1715 white 0.15" \
   || fail "no hand on the start button"
 echo "tutorial ok"
