@@ -176,7 +176,16 @@ INSTANTIATE_TEST_SUITE_P(
                    }},
         ScreenCase{"Collection", 5, [](ScreenLayoutTest& t) { t.PressNamed("CollectionButton"); }},
         ScreenCase{"Settings", 5, [](ScreenLayoutTest& t) { t.PressNamed("SettingButton"); }},
-        ScreenCase{"SimulatorPanel", 5, [](ScreenLayoutTest& t) { t.PressNamed("SimShowButton"); }}),
+        ScreenCase{"ResetQuestion", 5,
+                   [](ScreenLayoutTest& t) {
+                       t.PressNamed("SettingButton");
+                       t.PressNamed("DebugResetButton");
+                   }},
+        ScreenCase{"SimulatorPanel", 5,
+                   [](ScreenLayoutTest& t) {
+                       t.PressNamed("SettingButton");
+                       t.PressNamed("SimShowButton");
+                   }}),
     [](const ::testing::TestParamInfo<ScreenCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
