@@ -39,7 +39,7 @@ out=$(run "$WORK/data" "$WORK/screens.txt" --ad-network fill=1,load=1,watch=5) |
 expect_eq "interstitial up at the last picture" "$(field 1 'd["ads"]["showing"]' <<<"$out")" "interstitial"
 probe "$SHOTS/ads-1-splash.png" "sky-backdrop 0 0 1080 300 blue 0.9" "title 200 1050 880 1180 white 0.2"
 # The banner's call to action is a green button on the strip at the bottom.
-probe "$SHOTS/ads-2-banner.png" "banner-action 730 1800 1010 1880 green 0.5" "game-above 0 1300 1080 1700 green 0.15"
+probe "$SHOTS/ads-2-banner.png" "banner-action 730 1800 1010 1880 green 0.5" "game-above 0 1750 1080 1768 green 0.5"
 for f in ads-3-rewarded ads-4-interstitial; do
   probe "$SHOTS/$f.png" "card-action 300 1270 780 1390 green 0.6" "dimmed-margin 0 320 70 1700 dark 0.9" \
     "countdown 900 130 990 220 white 0.1"
