@@ -40,10 +40,11 @@ void Send(const std::string& name, const std::vector<kestrel::sdk::AnalyticsPara
         analytics->LogEvent(name, parameters);
 }
 
+// At least `digits` digits, zero-padded; a minus sign comes in front of them, not in their place.
 std::string ZeroPadded(int value, int digits)
 {
     char text[24];
-    std::snprintf(text, sizeof text, "%0*d", digits, value);
+    std::snprintf(text, sizeof text, "%.*d", digits, value);
     return text;
 }
 

@@ -38,15 +38,24 @@ protected:
 
 TEST_F(AnalyticsEventsTest, LevelEventsPadTheLevelToThreeAndFiveDigits)
 {
-    remote.values["ns_iaa_high_level"] = "100000";
+    remote.values["ns_iaa_high_level"] = "1000000";
     StatManager::LogSelectLevel("", 7);
     StatManager::LogFinishLevel("", 7, true, 2);
     StatManager::LogFinishLevel("", 7, false);
-    StatManager::LogSelectLevel("g", 1234);
-    StatManager::LogFinishLevel("g", 123456, true, 1);
     EXPECT_EQ(Sent(), (Strings{"ns_game_start_level level=007", "ns_game_end_level level=00007 success=1 value=2",
-                               "ns_game_end_level level=00007 success=0", "ns_game_start_level level=g1234",
-                               "ns_game_end_level level=g123456 success=1 value=1"}));
+                               "ns_game_end_level level=00007 success=0"}));
+
+    // At least that many digits after the game id; a sign stands in front of them, not in their place.
+    struct Case { const char* gameId; int level; const char* start; const char* end; };
+    for (Case c : {Case{"", 0, "000", "00000"}, Case{"g", 1234, "g1234", "g01234"},
+                   Case{"g", 123456, "g123456", "g123456"}, Case{"", -7, "-007", "-00007"}}) {
+        analytics.events.clear();
+        StatManager::LogSelectLevel(c.gameId, c.level);
+        StatManager::LogFinishLevel(c.gameId, c.level, false);
+        EXPECT_EQ(Sent(), (Strings{std::string("ns_game_start_level level=") + c.start,
+                                   std::string("ns_game_end_level level=") + c.end + " success=0"}))
+            << c.level;
+    }
 }
 
 TEST_F(AnalyticsEventsTest, HighLevelEventIsSentOnceAtTheThreshold)
@@ -122,8 +131,9 @@ TEST_F(AnalyticsEventsTest, RetentionEventsOnTheirDayOnly)
         stats->CheckRetention();
         stats->CheckRetention();   // a second start the same day
         EXPECT_EQ(Sent(), c.event ? Strings{c.event} : Strings{}) << c.days << " days";
-        if (c.event)
+        if (c.event) {
             EXPECT_EQ(store().GetInt(c.event, 0), 1);
+        }
     }
 }
 
