@@ -161,9 +161,10 @@ void AdsManagerImpl_GoogleAds_Basic::RequestInterstitial()
                       if (!self)
                           return;
                       if (error || !ad) {
-                          const std::string message = error ? error->Text() : "ad = null";
-                          Log::Error("interstitial ad failed to load an ad with error : " + message);
-                          self->HandleOnInterstitialAdFailedToLoad(message);
+                          // The error line has the whole error, the handler's line its message.
+                          Log::Error("interstitial ad failed to load an ad with error : " +
+                                     (error ? error->Text() : std::string("ad = null")));
+                          self->HandleOnInterstitialAdFailedToLoad(error ? error->message : "ad = null");
                           return;
                       }
                       self->HandleOnInterstitialAdLoaded();
@@ -358,7 +359,7 @@ void AdsManagerImpl_GoogleAds_Basic::HandleBannerAdImpressionRecorded()
 }
 void AdsManagerImpl_GoogleAds_Basic::HandleBannerAdFailedToLoad(const sdk::AdError& error)
 {
-    Log::Info(TAG + ".HandleBannerAdFailedToLoad event received with message: " + error.Text());
+    Log::Info(TAG + ".HandleBannerAdFailedToLoad event received with message: " + error.message);
 }
 void AdsManagerImpl_GoogleAds_Basic::HandleBannerAdOpened() { Log::Info(TAG + ".HandleBannerAdOpened event received"); }
 void AdsManagerImpl_GoogleAds_Basic::HandleBannerAdClosed() { Log::Info(TAG + ".HandleBannerAdClosed event received"); }
@@ -405,7 +406,7 @@ void AdsManagerImpl_GoogleAds_Basic::HandleRewardedAdClosed()
 }
 void AdsManagerImpl_GoogleAds_Basic::HandleRewardedAdFailedToShow(const sdk::AdError& error)
 {
-    Log::Info(TAG + ".HandleRewardedAdFailedToShow event received with message: " + error.Text());
+    Log::Info(TAG + ".HandleRewardedAdFailedToShow event received with message: " + error.message);
     RequestRewarded();
 }
 void AdsManagerImpl_GoogleAds_Basic::HandleRewardedAdClicked()

@@ -1,7 +1,10 @@
 // The ads facade over the local ad network: the choice of implementation, the banner's size and
 // place, interstitial pacing, the one reward listener, the app-open ad's status and expiry, the
-// counted clicks, and a full-screen ad taking every touch.
+// counted clicks, the failure lines, and a full-screen ad taking every touch.
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <sstream>
 
 #include "engine/core/Log.h"
 #include "sdk/ads/AdNetworkScreen.h"
@@ -192,6 +195,34 @@ TEST_F(AdsTest, AppOpenStatusRunsItsCourseAndItsClicksAreNotCounted)
     network.Click();   // now the banner
     StepFrames(1);
     EXPECT_EQ(ads.clickCount(), 1);
+}
+
+// The error lines give the whole error; the handlers' lines give its message only.
+TEST_F(AdsTest, FailureLinesGiveTheWholeErrorAndHandlerLinesItsMessage)
+{
+    remote.values["ns_ad_banner_id"] = "";
+    remote.values["ns_ad_interstitial_id"] = "";
+    kestrel::Log::TakeCaptured();
+    AdsManager& ads = StartAds();
+    ASSERT_STREQ(Showing(), "nothing");
+    ads.ShowAppOpenAd();
+    StepFrames(1);
+    ASSERT_STREQ(Showing(), "appopen");
+    ads.ShowRewardedAd("win");   // refused: another full-screen ad is up
+    StepFrames(1);
+    std::vector<std::string> lines;
+    std::istringstream log(kestrel::Log::TakeCaptured());
+    for (std::string line; std::getline(log, line);)
+        lines.push_back(line);
+    const std::string tag = "AdsManagerImpl_GoogleAds_Basic";
+    for (const std::string& want :
+         {tag + ".HandleBannerAdFailedToLoad event received with message: Invalid request: the ad unit id is empty.",
+          std::string("interstitial ad failed to load an ad with error : Code: 1, Message: Invalid request: the ad "
+                      "unit id is empty."),
+          tag + ".HandleOnInterstitialAdFailedToLoad event received with message: Invalid request: the ad unit id "
+                "is empty.",
+          tag + ".HandleRewardedAdFailedToShow event received with message: Another full-screen ad is showing."})
+        EXPECT_TRUE(std::find(lines.begin(), lines.end(), want) != lines.end()) << want;
 }
 
 TEST_F(AdsTest, AFullScreenAdTakesEveryTouch)
