@@ -24,9 +24,9 @@ GameObject* BuildResetConfirmation(UiFactory& ui, Ref<GameManager> gm)
     GameObject* dim = ui.Image(canvas, "DebugResetConfirm", {0, 0, 1080, 1920}, PANEL_DIM, true)->gameObject();
     GameObject* dialog = ui.Image(dim, "DebugResetConfirmDialog", {140, 700, 800, 520}, DIALOG, true, "rounded")
                              ->gameObject();
-    ui.Text(dialog, "DebugResetConfirmTitle", {40, 40, 720, 90}, "Reset everything?", 60, GOLD);
+    ui.Text(dialog, "DebugResetConfirmTitle", {40, 40, 720, 90}, "Reset everything?", 60, GOLD)->bold = true;
     ui.Text(dialog, "DebugResetConfirmText", {40, 140, 720, 130},
-            "Every stored key is deleted: progress, coins, units, settings.", 36);
+            "Every stored key is deleted:\nprogress, coins, units, settings.", 40);
     Ref<GameObject> dimRef(dim);
     ui.Button(dialog, "DebugResetConfirmNo", {40, 340, 340, 130}, GREY, "DebugResetConfirmNo",
               [dimRef] {

@@ -321,7 +321,7 @@ void BuildCollection(UiFactory& ui, GameObject* canvas, GameManager* gm)
     const bool attackersFirst = !data || data->playerTemplates.empty() ||
                                 data->playerTemplates.front().type == UnitType::ATTACKER;
     constexpr int COLUMNS = 5;
-    constexpr float CARD_W = 192, CARD_H = 176, GAP = 10, HEADER = 64, GRID_TOP = 260;
+    constexpr float CARD_W = 192, CARD_H = 168, GAP = 10, HEADER = 64, GRID_TOP = 250;
     const int firstRows = (firstKind + COLUMNS - 1) / COLUMNS;
     ui.Text(menu, "CollectionSection1", {SIDE + 8, GRID_TOP - HEADER, 600, HEADER}, attackersFirst ? "Attackers" : "Shooters",
             44, LABEL)->alignment = kestrel::Text::Align::Left;
