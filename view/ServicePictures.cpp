@@ -37,7 +37,8 @@ void DrawSplashBar(Painter& p, const std::string& style, const Rect& r, float fi
         const float top = r.y + 4, bottom = r.y + r.height - 4;
         const std::vector<Vector2> q{{clampX(x), top}, {clampX(x + 18), top}, {clampX(x + 18 - r.height * 0.5f), bottom},
                                      {clampX(x - r.height * 0.5f), bottom}};
-        if (q[1].x - q[0].x > 0.5f || q[2].x - q[3].x > 0.5f)
+        // A stripe the ends cut down to a sliver is left out: its rim alone would show as a hairline.
+        if ((q[1].x - q[0].x) + (q[2].x - q[3].x) > 16)
             p.FillConvex(q, band);
     }
     p.FillRoundedRect({r.x + inset, r.y + 5, std::max(0.0f, w - 2 * inset), r.height * 0.28f}, r.height * 0.14f,
