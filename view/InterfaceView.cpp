@@ -6,6 +6,7 @@
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Ui.h"
 #include "game/balance/GameData.h"
+#include "game/match/GameManager.h"
 #include "engine/anim/Animator.h"
 #include "game/tutorial/DarkBlocker.h"
 #include "game/tutorial/TutoHand.h"
@@ -67,6 +68,13 @@ Rect FillPart(const Rect& r, const kestrel::Image& image)
 
 }  // namespace
 
+kestrel::Color InterfaceView::BannerColor(kestrel::Color otherwise) const
+{
+    const GameManager* gm = engine.Instance<GameManager>();
+    const kestrel::Image* strip = gm ? gm->BannerImage.Get() : nullptr;
+    return strip ? WithAlpha(strip->color, otherwise.a) : otherwise;
+}
+
 Rect InterfaceView::DrawnRect(GameObject* element)
 {
     auto* own = element->GetComponent<kestrel::UiRect>();
@@ -120,7 +128,9 @@ void InterfaceView::DrawElement(kestrel::Painter& painter, GameObject* o)
             if (color.a <= 0 || image->fillAmount() <= 0)
                 continue;
             const float fill = image->fillMethod == kestrel::Image::FillMethod::Horizontal ? image->fillAmount() : 1.0f;
-            if (DrawServicePicture(painter, picture, r, fill, color)) {
+            // A banner ad is drawn in the colour the game's designer data gives its strip.
+            const bool banner = picture.rfind("ad:banner:", 0) == 0;
+            if (DrawServicePicture(painter, picture, r, fill, banner ? BannerColor(color) : color)) {
             } else if (picture == "button") {
                 DrawButtonFace(painter, r, color, ButtonInteractable(o));
             } else if (picture == "rounded") {

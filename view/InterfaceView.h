@@ -29,6 +29,7 @@ public:
 
 private:
     void DrawElement(kestrel::Painter& painter, kestrel::GameObject* element);
+    kestrel::Color BannerColor(kestrel::Color otherwise) const;   // of the game's banner strip, if any
     kestrel::Engine& engine;
     const GameDataAsset* catalogue = nullptr;
     std::function<void()> backdropHook;   // for the frame being drawn; cleared once it ran

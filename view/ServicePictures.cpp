@@ -127,9 +127,12 @@ void DrawProduct(Painter& p, int creative, const Rect& r)
 }
 
 // The banner strip: the creative's colours, a hairline at the edge that meets the game.
-void DrawBanner(Painter& p, int creative, const Rect& r)
+// The banner strip: in the colour the game gives it when it gives one (white leaves the creative's own).
+void DrawBanner(Painter& p, int creative, const Rect& r, Color strip)
 {
-    const Theme t = ThemeOf(creative);
+    Theme t = ThemeOf(creative);
+    if (!(strip.r >= 0.999f && strip.g >= 0.999f && strip.b >= 0.999f))
+        t.top = Lighter(strip, 0.12f), t.bottom = Scale(strip, 0.8f);
     p.FillGradientQuad(r, t.top, t.top, t.bottom, t.bottom);
     p.FillRect({r.x, r.y, r.width, 3}, WithAlpha(WHITE, 0.35f));
     p.FillRect({r.x, r.y + r.height - 3, r.width, 3}, WithAlpha(INK, 0.35f));
@@ -158,7 +161,7 @@ bool DrawServicePicture(Painter& p, const std::string& picture, const Rect& r, f
         if (StartsWith(picture, "ad:product:"))
             DrawProduct(p, creative, r);
         else if (StartsWith(picture, "ad:banner:"))
-            DrawBanner(p, creative, r);
+            DrawBanner(p, creative, r, color);
         else if (StartsWith(picture, "ad:card:"))
             DrawCard(p, creative, r);
         else if (picture == "ad:disc")
