@@ -182,10 +182,11 @@ void AdsManagerImpl_GoogleAds_Basic::ShowInterstitial(const std::string& locatio
     Log::Info(TAG + ".ShowInterstitial location= " + location);
     const int32_t now = Now();
     Log::Info("curtime=" + std::to_string(now) + " ,session_start_time=" + std::to_string(session_start_time));
-    if (now < session_start_time + StatManager::GetValueInt(C::RCKEY_NS_AD_INTERSTITIAL_FIRST_SHOW_SEC))
+    // The sums are taken in 64 bits: a stamp plus the largest remote seconds must not wrap round.
+    if (now < int64_t(session_start_time) + StatManager::GetValueInt(C::RCKEY_NS_AD_INTERSTITIAL_FIRST_SHOW_SEC))
         return;
     Log::Info("curtime=" + std::to_string(now) + " ,last_inter_show_time=" + std::to_string(last_inter_show_time));
-    if (now < last_inter_show_time + StatManager::GetValueInt(C::RCKEY_NS_AD_INTERSTITIAL_NEXT_SHOW_SEC))
+    if (now < int64_t(last_inter_show_time) + StatManager::GetValueInt(C::RCKEY_NS_AD_INTERSTITIAL_NEXT_SHOW_SEC))
         return;
     if (IsInterstitialReady()) {
         last_inter_show_time = now;

@@ -142,6 +142,26 @@ TEST_F(AdsTest, InterstitialsWaitTheFirstShowSecondsAndTheNextShowSecondsAfterAR
     EXPECT_STREQ(Showing(), "interstitial");
 }
 
+// Pacing seconds as large as a remote value can be keep interstitials away; the sums do not wrap.
+TEST_F(AdsTest, TheLargestPacingSecondsShowNoInterstitial)
+{
+    struct Case { const char* first; const char* next; };
+    for (Case c : {Case{"2147483647", "0"}, Case{"0", "2147483647"}}) {
+        remote.values["ns_ad_interstitial_first_show_sec"] = c.first;
+        remote.values["ns_ad_interstitial_next_show_sec"] = c.next;
+        AdsManager& ads = StartAds();
+        ads.ShowAppOpenAd();   // a show: the next-show seconds count from now
+        StepFrames(1);
+        network.Close();
+        StepFrames(1);
+        ASSERT_TRUE(Impl(ads)->IsInterstitialReady());
+        ads.ShowInterstitial("level");
+        StepFrames(1);
+        EXPECT_STREQ(Showing(), "nothing") << c.first << " " << c.next;
+        network.Close();
+    }
+}
+
 TEST_F(AdsTest, OnlyTheLastRewardListenerIsCalledOnceAndOnlyForAWatchedAd)
 {
     AdsManager& ads = StartAds();
