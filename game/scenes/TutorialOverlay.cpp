@@ -40,10 +40,9 @@ void TutorialOverlay::Build(UiFactory& ui, GameManager* gm)
         {"BuyButton", {"BuyButton", 1.2f, true, {}}},
         {"MoveAway", {"MoveAway", 1.0f, true, {}}}});
     // Until a step places it, the hand waits on the start button: that is where the waiting notice
-    // shows after the press.
+    // shows after the press. Placed, not only aimed, so its first shown frame is already there.
     const kestrel::Vector3 start = TutoHand::ScreenPointOf(gm->StartButton.Get());
-    hand->fromScreenPoint = start;
-    hand->toScreenPoint = start;
+    hand->init("", start, start);
     gm->tutoHand = hand;
     handObject->SetActive(false);
 }

@@ -280,6 +280,25 @@ TEST_F(TutorialTest, HandGlidesToTheEndInMoveTimeLandsExactlyAndStartsOver)
     EXPECT_EQ(hand.ScreenPoint(), hand.fromScreenPoint);
 }
 
+// On a level where no step has placed the hand, the waiting notice shows it on the start button
+// from its first frame, not in the screen's corner until it has run a frame.
+TEST_F(TutorialTest, WaitingNoticeWithoutAStepShowsTheHandOnTheStartButtonAtOnce)
+{
+    const struct {
+        int level, checkpoint;
+    } cases[] = {{1, 2}, {3, 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "level " << c.level << " checkpoint " << c.checkpoint);
+        LoadTutorialLevel(c.level, c.checkpoint);
+        const Vector3 start = TutoHand::ScreenPointOf(manager().StartButton.Get());
+        manager().OnStartGame();
+        EXPECT_EQ(Hand().ScreenPoint(), start);
+        const auto* rect = Hand().HandAnimationHolder->GetComponent<kestrel::UiRect>();
+        EXPECT_FLOAT_EQ(rect->position.x + rect->size.x * TutoHand::TIP_X, start.x);
+        EXPECT_FLOAT_EQ(rect->position.y + rect->size.y * TutoHand::TIP_Y, start.y);
+    }
+}
+
 TEST_F(TutorialTest, TextBackdropStaysOnTheScreen)
 {
     LoadEmptyBoard();
