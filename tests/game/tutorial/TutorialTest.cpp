@@ -217,9 +217,14 @@ TEST_F(TutorialTest, LessonThatCannotBeFinishedLeavesTheLevelPlayable)
     EXPECT_FALSE(Pulsing(manager().AttackerButtonCoin));
 }
 
-TEST_F(TutorialTest, SimpleHintEndsOnTheFirstMergeAnywhere)
+TEST_F(TutorialTest, SimpleHintGoesFromCellTwoToThreeAndEndsOnTheFirstMergeAnywhere)
 {
     LoadTutorialLevel(1, 0, false);
+    // The hint is set up with the level, before the first frame: its path still lies on the board.
+    EXPECT_NEAR(Hand().fromScreenPoint.x, ScreenOf(2).x, 1e-2f);
+    EXPECT_NEAR(Hand().fromScreenPoint.y, ScreenOf(2).y, 1e-2f);
+    EXPECT_NEAR(Hand().toScreenPoint.x, ScreenOf(3).x, 1e-2f);
+    EXPECT_NEAR(Hand().toScreenPoint.y, ScreenOf(3).y, 1e-2f);
     ClearBoard();
     Spawn(201, 7);
     Spawn(201, 8);
