@@ -1,6 +1,6 @@
 # kestrel_library(NAME DIRS dir... [EXCLUDE file...] [EXTRA_SOURCES file...])
 # A static library made of every .cpp under the given folders (not descending into folders that
-# are libraries of their own: engine/prefs/sqlite, engine/net/curl, engine/sdl).
+# are libraries of their own: engine/prefs/sqlite, engine/net/curl, engine/sdl, engine/video/ffmpeg).
 function(kestrel_library name)
   cmake_parse_arguments(ARG "" "" "DIRS;EXCLUDE;EXTRA_SOURCES" ${ARGN})
   set(sources)
@@ -8,7 +8,7 @@ function(kestrel_library name)
     file(GLOB_RECURSE found CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)
     list(APPEND sources ${found})
   endforeach()
-  set(backends engine/prefs/sqlite engine/net/curl engine/sdl)
+  set(backends engine/prefs/sqlite engine/net/curl engine/sdl engine/video/ffmpeg)
   foreach(backend ${backends})
     if(NOT backend IN_LIST ARG_DIRS)
       list(FILTER sources EXCLUDE REGEX "${CMAKE_SOURCE_DIR}/${backend}/")
