@@ -18,12 +18,15 @@
 #include "engine/ui/EventSystem.h"
 #include "game/match/GameManager.h"
 #include "app/SceneRegistry.h"
+#include "engine/video/ffmpeg/FfmpegVideoDecoder.h"
 #include "game/scenes/GameScenes.h"
 #include "game/scenes/GameSystems.h"
 #include "sdk/ads/AdNetworkScreen.h"
 #include "sdk/ads/LocalAdNetwork.h"
 #include "sdk/analytics/JsonLinesAnalytics.h"
+#include "game/scenes/ReviewDialog.h"
 #include "sdk/remote_config/RemoteConfigService.h"
+#include "sdk/review/ReviewService.h"
 #include "simulator/ReportSender.h"
 #include "view/GameView.h"
 
@@ -52,6 +55,8 @@ App::~App()
     remoteConfig.reset();
     analytics.reset();   // writes what is still queued
     adNetwork.reset();
+    review.reset();
+    video.reset();
     http.reset();
     fonts.reset();
 }
@@ -124,6 +129,11 @@ std::optional<std::string> App::SetUp()
     eng->SetService<sdk::RemoteValueSource>(remoteConfig.get());
     eng->SetService<HttpClient>(http.get());
     reports = InstallSimulatorServices(*eng, *http, options);
+    review = std::make_unique<sdk::ReviewService>(eng->mainThread());
+    review->SetFailure(options.reviewFailure);
+    eng->SetService<sdk::ReviewService>(review.get());
+    video = std::make_unique<FfmpegVideoBackend>();
+    eng->SetService<VideoBackend>(video.get());
     sounds = std::make_unique<TovikKestrel::GameSounds>(TovikKestrel::GameSounds::Synthesize());
     if (options.headless)
         audio = std::make_unique<SilentAudioBackend>();   // headless: no audio device
@@ -192,6 +202,12 @@ std::string App::OpenWindow()
     window = SdlWindow::Open(*fonts, {}, error);
     if (!window)
         return error;
+    // In the window the store's review flow is a dialog and addresses open in the browser.
+    Engine* enginePtr = eng.get();
+    review->SetPresenter([enginePtr](std::function<void(int)> chosen) {
+        TovikKestrel::ReviewDialog::Show(*enginePtr, std::move(chosen));
+    });
+    Platform::SetLaunchUrls(true);
     if (!view)
         view = std::make_unique<TovikKestrel::view::GameView>(*eng);
     return "";

@@ -17,10 +17,12 @@ class CurlHttpClient;
 class SdlFonts;
 class SdlWindow;
 class SoftwareFrame;
+class VideoBackend;
 namespace sdk {
 class RemoteConfigService;
 class JsonLinesAnalytics;
 class LocalAdNetwork;
+class ReviewService;
 }
 }  // namespace kestrel
 
@@ -75,6 +77,8 @@ private:
     std::unique_ptr<sdk::RemoteConfigService> remoteConfig;
     std::unique_ptr<sdk::JsonLinesAnalytics> analytics;
     std::unique_ptr<sdk::LocalAdNetwork> adNetwork;
+    std::unique_ptr<sdk::ReviewService> review;
+    std::unique_ptr<VideoBackend> video;
     std::unique_ptr<TovikKestrel::ReportSender> reports;   // the simulator's; outlives every scene
     // Drawing: made on first need (the window at start, the software frame at the first screenshot).
     std::string OpenFonts();

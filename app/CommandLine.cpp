@@ -41,6 +41,12 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args)
         } else if (a == "--remote-config") {
             if (!value(c.remoteConfig))
                 break;
+        } else if (a == "--review-service") {
+            if (!value(v))
+                break;
+            c.error = sdk::ReviewService::ParseSetting(v, c.reviewFailure);
+            if (!c.error.empty())
+                break;
         } else if (a == "--script") {
             if (!value(c.script))
                 break;
@@ -137,6 +143,10 @@ Options:
   --seed N              seed of the random source (default: from the clock, written to the log)
   --remote-config SRC   remote configuration document: a file, file://, http:// or https:// address
                         (default: the bundled assets/remote-config.json)
+  --review-service ok|fail=CODE
+                        the store's review prompt: ok (default) shows it (a dialog in the window, a
+                        log line headless); fail=CODE makes every request fail with CODE, one of
+                        StoreNotFound, ErrorRequestingFlow, ErrorLaunchingFlow
   --script FILE         run an automation script (- for standard input); exit 0 at its end,
                         3 when a line fails
   --ad-network fill=F,load=S,watch=S

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "sdk/ads/AdNetworkSettings.h"
+#include "sdk/review/ReviewService.h"
 
 namespace kestrel::app {
 
@@ -21,6 +22,7 @@ struct CommandLine {
     std::string screenshot;      // a PNG of the last frame, written at exit
     sdk::AdNetworkSettings adNetwork;   // how the local ad network fills, loads and runs its ads
     std::string error;           // set when the line could not be read
+    std::optional<sdk::ReviewErrorCode> reviewFailure;   // every review request fails with it
 
     // The balance simulator: run it until it stops, with these settings written first.
     bool simulate = false;

@@ -1,5 +1,6 @@
 #include "app/StateDump.h"
 
+#include "engine/platform/Platform.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Ui.h"
@@ -14,6 +15,8 @@
 #include "sdk/ads/LocalAdNetwork.h"
 #include "services/AdsManager.h"
 #include "services/AdsManagerImpl_GoogleAds_Basic.h"
+#include "sdk/review/ReviewService.h"
+#include "services/InAppReviewManager.h"
 
 namespace kestrel::app {
 namespace {
@@ -198,6 +201,11 @@ nlohmann::json StateDump(Engine& engine)
             rects[o->name] = {r.x, r.y, r.width, r.height};
         });
     d["rects"] = rects;
+    const auto* review = engine.Service<sdk::ReviewService>();
+    d["review"] = {{"requests", review ? review->FlowsRequested() : 0},
+                   {"lastRequestTime", TovikSDK::InAppReviewManager::LastReviewRequestTime()},
+                   {"appStartedNumber", TovikSDK::InAppReviewManager::appStartedNumber()}};
+    d["openedUrls"] = Platform::OpenedUrls();
     return d;
 }
 

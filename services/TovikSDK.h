@@ -1,6 +1,6 @@
 #pragma once
 // The service layer's root object: made in the splash scene, it survives every scene load and holds
-// the analytics and remote configuration gateway and the ads facade for the whole run (a later copy
+// the analytics and remote configuration gateway, the ads facade and the review prompt for the whole run (a later copy
 // destroys itself). When the splash starts it starts remote configuration.
 #include "engine/core/Engine.h"
 #include "services/SceneSingleton.h"
@@ -8,6 +8,7 @@
 namespace TovikSDK {
 
 class AdsManager;
+class InAppReviewManager;
 class StatManager;
 
 class TovikSDK : public kestrel::Behaviour<TovikSDK, PersistentSceneSingleton<TovikSDK>> {
@@ -16,12 +17,14 @@ public:
 
     kestrel::Ref<AdsManager> adsManager;     // set in the scene
     kestrel::Ref<StatManager> statManager;   // set in the scene
+    kestrel::Ref<InAppReviewManager> inAppReviewManager;   // set in the scene
 
     void Start() override;
     void RemapReferences(const kestrel::CloneMap& map) override
     {
         map.Remap(adsManager);
         map.Remap(statManager);
+        map.Remap(inAppReviewManager);
     }
 };
 

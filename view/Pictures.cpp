@@ -118,6 +118,23 @@ bool DrawIcon(kestrel::Painter& p, const std::string& name, const Rect& r, Color
         DrawCoin(p, {c.x - u * 0.16f, c.y - u * 0.12f, u * 0.32f, u * 0.32f}, GOLD);
         return true;
     }
+    if (name == "star") {
+        // Five points around a pentagon, on a darker rim.
+        for (const float grow : {1.12f, 1.0f}) {
+            const float outerR = u * 0.48f * grow, innerR = u * 0.2f * grow;
+            Vector2 outer[5], inner[5];
+            for (int i = 0; i < 5; ++i) {
+                const float a = -1.5708f + float(i) * 1.25664f;
+                outer[i] = {c.x + outerR * std::cos(a), c.y + outerR * std::sin(a)};
+                inner[i] = {c.x + innerR * std::cos(a + 0.62832f), c.y + innerR * std::sin(a + 0.62832f)};
+            }
+            const Color fill = grow > 1 ? WithAlpha(INK, 0.7f * color.a) : color;
+            p.FillConvex(inner, 5, fill);
+            for (int i = 0; i < 5; ++i)
+                p.FillConvex(std::vector<Vector2>{inner[(i + 4) % 5], outer[i], inner[i]}, fill);
+        }
+        return true;
+    }
     if (name == "lock") {
         p.StrokeEllipse({c.x, c.y - u * 0.12f}, {u * 0.24f, u * 0.26f}, u * 0.1f, dark);
         p.FillRoundedRect({c.x - u * 0.38f, c.y - u * 0.1f, u * 0.76f, u * 0.56f}, u * 0.1f, color);

@@ -19,7 +19,7 @@ void DrawCoin(kestrel::Painter& p, const kestrel::Rect& r, kestrel::Color color)
 // The pointing hand: the fingertip at the top middle, a tenth of the height down; tilted about the
 // wrist by `tilt` radians, clockwise on screen.
 void DrawHand(kestrel::Painter& p, const kestrel::Rect& r, kestrel::Color color, float tilt = 0);
-// Small icons: "cards" (the collection), "lock", "sword" (attack), "heart" (health), "gear"
+// Small icons: "cards" (the collection), "lock", "sword" (attack), "heart" (health), "star" (rating), "gear"
 // (settings), "speed", "close", "video" (a rewarded offer), "speaker_on", "speaker_off", the
 // switch's "switch_on" and "switch_off"; and pictures that fill their rectangle: "ribbon" (a title
 // banner), "card" (a character card's face), "banner" (the banner strip).

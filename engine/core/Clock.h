@@ -15,6 +15,9 @@ public:
     // Milliseconds since 1970-01-01 00:00:00 UTC.
     int64_t NowMs() const { return mode == ClockMode::Real ? RealNowMs() : virtualMs; }
     double NowSeconds() const { return double(NowMs()) / 1000.0; }
+    // The time stamp of the game's stored values: whole seconds since 1970, the fraction dropped,
+    // in 32 bits.
+    int32_t Timestamp() const { return int32_t(NowSeconds()); }
     void Advance(double seconds) { virtualAccumulator += seconds * 1000.0; Carry(); }
     void SetMs(int64_t ms) { virtualMs = ms; virtualAccumulator = 0; }
     static int64_t RealNowMs()

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <map>
+#include <mutex>
 #include <thread>
 
 #include "engine/core/Log.h"
@@ -104,11 +105,43 @@ std::optional<std::filesystem::path> Platform::FindAsset(const std::string& file
     return std::nullopt;
 }
 
+namespace {
+std::atomic<bool> launchUrls{false};
+std::mutex openedMutex;
+std::vector<std::string>& Opened()
+{
+    static std::vector<std::string> opened;
+    return opened;
+}
+}  // namespace
+
+void Platform::SetLaunchUrls(bool launch) { launchUrls = launch; }
+
+std::vector<std::string> Platform::OpenedUrls()
+{
+    std::lock_guard lock(openedMutex);
+    return Opened();
+}
+
+void Platform::ClearOpenedUrls()
+{
+    std::lock_guard lock(openedMutex);
+    Opened().clear();
+}
+
 bool Platform::OpenUrl(const std::string& url)
 {
     if (url.rfind("https://", 0) != 0 && url.rfind("http://", 0) != 0) {
         Log::Warning("OpenUrl: refusing to open a non-web address: " + url);
         return false;
+    }
+    {
+        std::lock_guard lock(openedMutex);
+        Opened().push_back(url);
+    }
+    if (!launchUrls) {
+        Log::Info("OpenUrl: " + url + " (not launched: no window)");
+        return true;
     }
     // The address is one argument of xdg-open; no shell sees it.
     const char* opener = "xdg-open";

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace kestrel {
 
@@ -34,8 +35,13 @@ public:
     static std::optional<std::filesystem::path> FindAsset(const std::string& fileName);
 
     // Opens an http(s) address in the system's browser without a shell. False when the address is
-    // not http(s) or no opener could be started.
+    // not http(s) or no opener could be started. Every address accepted is recorded; it is handed to
+    // the system only where launching is on (the window), so headless runs and tests launch nothing.
     static bool OpenUrl(const std::string& url);
+    static void SetLaunchUrls(bool launch);
+    // The addresses accepted by OpenUrl in this process, in order.
+    static std::vector<std::string> OpenedUrls();
+    static void ClearOpenedUrls();
 };
 
 }  // namespace kestrel

@@ -69,7 +69,7 @@ void GameManager::UpdateWinTimes()
     SetLastWinTime(now);
     GameBalance* balance = GameBalance::Instance();
     if (balance && CurrentLevel() >= balance->FirstRateUsLevel())
-        TovikSDK::InAppReviewManager::RequestReview();
+        TovikSDK::InAppReviewManager::Instance()->RequestReview();
 }
 
 void GameManager::DecideWinScreen()

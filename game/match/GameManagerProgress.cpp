@@ -158,8 +158,7 @@ void GameManager::LoadCheckPointPlayerPref()
 
 int GameManager::GetCurrentTimestamp()
 {
-    double seconds = kestrel::Engine::Current().clock().NowSeconds();
-    const int now = int(seconds);   // truncated toward zero
+    const int now = kestrel::Engine::Current().clock().Timestamp();
     if (now > prefs().GetInt("LatestStampTime", 0))
         prefs().SetInt("LatestStampTime", now);
     return now;

@@ -3,6 +3,7 @@
 #include "game/scenes/GameScenes.h"
 #include "game/scenes/UiFactory.h"
 #include "services/AdsManager.h"
+#include "services/InAppReviewManager.h"
 #include "services/RandomSplashImage.h"
 #include "services/StatManager.h"
 #include "services/StatManagerConstants.h"
@@ -18,6 +19,7 @@ void GameScenes::BuildSplashScene(kestrel::Engine& engine)
     sdk->statManager = root->AddComponent<TovikSDK::StatManager>();
     root->AddComponent<TovikSDK::StatManagerConstants>();
     sdk->adsManager = root->AddComponent<TovikSDK::AdsManager>();
+    sdk->inAppReviewManager = root->AddComponent<TovikSDK::InAppReviewManager>();   // its start counts app starts
 
     UiFactory ui(engine);
     kestrel::GameObject* canvas = ui.Canvas("SplashCanvas", 0);
