@@ -3,12 +3,12 @@
 // the analytics and remote configuration gateway, the ads facade and the review prompt for the whole run (a later copy
 // destroys itself). When the splash starts it starts remote configuration.
 #include "engine/core/Engine.h"
+#include "services/InAppReviewManager.h"
 #include "services/SceneSingleton.h"
 
 namespace TovikSDK {
 
 class AdsManager;
-class InAppReviewManager;
 class StatManager;
 
 class TovikSDK : public kestrel::Behaviour<TovikSDK, PersistentSceneSingleton<TovikSDK>> {
