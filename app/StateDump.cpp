@@ -17,6 +17,7 @@
 #include "services/AdsManagerImpl_GoogleAds_Basic.h"
 #include "sdk/review/ReviewService.h"
 #include "services/InAppReviewManager.h"
+#include "services/TovikCrossPromotion.h"
 
 namespace kestrel::app {
 namespace {
@@ -206,6 +207,16 @@ nlohmann::json StateDump(Engine& engine)
                    {"lastRequestTime", TovikSDK::InAppReviewManager::LastReviewRequestTime()},
                    {"appStartedNumber", TovikSDK::InAppReviewManager::appStartedNumber()}};
     d["openedUrls"] = Platform::OpenedUrls();
+    // The panel of the scene, hidden or not; null fields until it has chosen.
+    const auto* promotion = engine.FindObjectOfType<TovikSDK::TovikCrossPromotion>(/*includeInactive=*/true);
+    const auto* promotionPlayer = promotion ? promotion->tovikVideoPlayer.Get() : nullptr;
+    const VideoPlayer* promotionVideo = promotionPlayer ? promotionPlayer->vp.Get() : nullptr;
+    d["crossPromotion"] = {
+        {"state", promotion ? promotion->StateName() : "hidden"},
+        {"identifier", promotion && promotion->tovikCrossPromotion ? nlohmann::json(promotion->tovikCrossPromotion->identifier)
+                                                                   : nlohmann::json(nullptr)},
+        {"file", promotion && !promotion->FileName().empty() ? nlohmann::json(promotion->FileName()) : nlohmann::json(nullptr)},
+        {"frames", promotionVideo ? promotionVideo->decodedFrames() : 0}};
     return d;
 }
 

@@ -170,6 +170,21 @@ void InterfaceView::DrawElement(kestrel::Painter& painter, GameObject* o)
             } else {
                 painter.FillRect(FillPart(r, *image), color);
             }
+        } else if (auto* raw = dynamic_cast<kestrel::RawImage*>(graphic)) {
+            if (raw->color.a <= 0)
+                continue;
+            const kestrel::PixelImage* pixels = raw->texture.get();
+            if (pixels && pixels->width > 0 && pixels->height > 0) {
+                // The picture keeps its shape: bars of black where the box is wider or taller.
+                painter.FillRect(r, {0, 0, 0, raw->color.a});
+                const float fit = std::min(r.width / float(pixels->width), r.height / float(pixels->height));
+                const float w = float(pixels->width) * fit, h = float(pixels->height) * fit;
+                painter.DrawPixels({r.x + (r.width - w) / 2, r.y + (r.height - h) / 2, w, h}, *pixels, raw->color);
+            } else if (raw->picture == "video-preview") {
+                DrawVideoPreview(painter, r, raw->color);
+            } else if (!raw->picture.empty()) {
+                DrawIcon(painter, raw->picture, r, raw->color);
+            }
         } else if (auto* text = dynamic_cast<kestrel::Text*>(graphic)) {
             if (text->text.empty() || text->color.a <= 0)
                 continue;

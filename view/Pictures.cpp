@@ -97,6 +97,20 @@ void DrawHand(kestrel::Painter& p, const Rect& r, Color color, float tilt)
     }
 }
 
+void DrawVideoPreview(kestrel::Painter& p, const Rect& r, Color tint)
+{
+    const Color top = WithAlpha({0.16f, 0.2f, 0.42f, 1}, tint.a), bottom = WithAlpha({0.62f, 0.34f, 0.3f, 1}, tint.a);
+    p.FillGradientQuad(r, top, top, bottom, bottom);
+    // Two hills, then the play button in the middle.
+    p.FillEllipse({r.x + r.width * 0.25f, r.y + r.height}, {r.width * 0.4f, r.height * 0.32f}, {0.12f, 0.2f, 0.22f, 1});
+    p.FillEllipse({r.x + r.width * 0.8f, r.y + r.height}, {r.width * 0.35f, r.height * 0.24f}, {0.1f, 0.16f, 0.2f, 1});
+    const Vector2 c = r.Center();
+    const float u = std::min(r.width, r.height);
+    p.FillCircle(c, u * 0.26f, {0, 0, 0, 0.45f});
+    p.FillConvex(std::vector<Vector2>{{c.x - u * 0.08f, c.y - u * 0.13f}, {c.x + u * 0.14f, c.y}, {c.x - u * 0.08f, c.y + u * 0.13f}},
+                 {1, 1, 1, 0.95f});
+}
+
 bool DrawIcon(kestrel::Painter& p, const std::string& name, const Rect& r, Color color)
 {
     const Vector2 c = r.Center();

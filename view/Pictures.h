@@ -24,6 +24,8 @@ void DrawHand(kestrel::Painter& p, const kestrel::Rect& r, kestrel::Color color,
 // switch's "switch_on" and "switch_off"; and pictures that fill their rectangle: "ribbon" (a title
 // banner), "card" (a character card's face), "banner" (the banner strip).
 // Returns false for a name it does not know.
+// The still shown on a video's surface until its first picture: a dusk scene with a play button.
+void DrawVideoPreview(kestrel::Painter& p, const kestrel::Rect& r, kestrel::Color tint);
 bool DrawIcon(kestrel::Painter& p, const std::string& name, const kestrel::Rect& r, kestrel::Color color);
 // "unit:attacker", "unit:shooter" or "unit:<catalogue id>": the unit standing, facing the viewer.
 void DrawUnitPortrait(kestrel::Painter& p, const kestrel::Rect& r, const std::string& picture,

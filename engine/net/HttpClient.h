@@ -16,6 +16,16 @@ struct HttpResponse {
     std::string error;         // reason when !success ("couldn't connect", "HTTP 404", ...)
 };
 
+// The outcome of a web request as the game tells them apart. A transfer cut part way is a connection
+// error; a data processing error is the caller's own (the answer could not be used or stored).
+enum class WebRequestResult { Success, ConnectionError, ProtocolError, DataProcessingError };
+inline WebRequestResult ResultOf(const HttpResponse& r)
+{
+    if (r.success)
+        return WebRequestResult::Success;
+    return r.status >= 400 ? WebRequestResult::ProtocolError : WebRequestResult::ConnectionError;
+}
+
 using FormFields = std::vector<std::pair<std::string, std::string>>;
 using HttpCallback = std::function<void(const HttpResponse&)>;
 

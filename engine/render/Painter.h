@@ -9,6 +9,7 @@
 #include "engine/core/Color.h"
 #include "engine/core/Math.h"
 #include "engine/core/Rect.h"
+#include "engine/render/PixelImage.h"
 
 namespace kestrel {
 
@@ -37,6 +38,9 @@ public:
     // Text in the box: one line per '\n', aligned horizontally, centred vertically, shrunk to fit
     // the box's width when it is too long.
     virtual void DrawText(std::string_view text, const Rect& box, const TextStyle& style) = 0;
+    // A picture of pixels stretched over the box, its colours multiplied by the tint. A back end
+    // may keep a copy of the picture while its serial stays the same. The default draws nothing.
+    virtual void DrawPixels(const Rect& box, const PixelImage& image, Color tint) {}
     // Output pixels per reference pixel.
     virtual float PixelScale() const = 0;
 

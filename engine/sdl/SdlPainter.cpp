@@ -29,6 +29,8 @@ SdlPainter::SdlPainter(SDL_Renderer* renderer, SdlFonts& fonts) : renderer(rende
 SdlPainter::~SdlPainter()
 {
     DropTexts();
+    for (auto& [image, picture] : pictures)
+        SDL_DestroyTexture(picture.texture);
     ForgetLayer();
 }
 
@@ -265,6 +267,37 @@ void SdlPainter::DrawText(std::string_view text, const Rect& box, const TextStyl
     }
 }
 
+void SdlPainter::DrawPixels(const Rect& box, const PixelImage& image, Color tint)
+{
+    if (image.width <= 0 || image.height <= 0 || image.rgba.size() < size_t(image.width) * size_t(image.height) * 4)
+        return;
+    EndLayer();   // a picture ends the layer, as text does
+    Flush();      // what was drawn before lies beneath it
+    Picture& picture = pictures[&image];
+    if (!picture.texture || picture.width != image.width || picture.height != image.height) {
+        if (picture.texture)
+            SDL_DestroyTexture(picture.texture);
+        picture.texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, image.width,
+                                            image.height);
+        picture.width = image.width;
+        picture.height = image.height;
+        picture.serial = 0;
+        if (!picture.texture)
+            return;
+        SDL_SetTextureBlendMode(picture.texture, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(picture.texture, SDL_ScaleModeLinear);
+    }
+    if (picture.serial != image.serial) {
+        SDL_UpdateTexture(picture.texture, nullptr, image.rgba.data(), image.width * 4);
+        picture.serial = image.serial;
+    }
+    picture.lastUsed = frame;
+    SDL_SetTextureColorMod(picture.texture, Byte(tint.r), Byte(tint.g), Byte(tint.b));
+    SDL_SetTextureAlphaMod(picture.texture, Byte(tint.a));
+    const SDL_FRect target{box.x * scale + offset.x, box.y * scale + offset.y, box.width * scale, box.height * scale};
+    SDL_RenderCopyF(renderer, picture.texture, nullptr, &target);
+}
+
 void SdlPainter::EndFrame()
 {
     EndLayer();
@@ -272,6 +305,14 @@ void SdlPainter::EndFrame()
     ++frame;
     if (frame % 60 != 0)
         return;
+    for (auto it = pictures.begin(); it != pictures.end();) {
+        if (frame - it->second.lastUsed > TEXT_KEEP_FRAMES) {
+            SDL_DestroyTexture(it->second.texture);
+            it = pictures.erase(it);
+        } else {
+            ++it;
+        }
+    }
     for (auto it = texts.begin(); it != texts.end();) {
         if (frame - it->second.lastUsed > TEXT_KEEP_FRAMES) {
             if (it->second.fill)

@@ -27,6 +27,7 @@ public:
 
     void Triangles(const PaintVertex* vertices, int count) override;
     void DrawText(std::string_view text, const Rect& box, const TextStyle& style) override;
+    void DrawPixels(const Rect& box, const PixelImage& image, Color tint) override;
     float PixelScale() const override { return scale; }
 
     // Layers kept as a picture in a texture of the output's size, drawn again only when their
@@ -73,6 +74,13 @@ private:
     Color lastColor{-1, -1, -1, -1};   // the last colour converted, and its bytes
     unsigned char lastBytes[4] = {0, 0, 0, 0};
     std::unordered_map<std::string, TextLine> texts;
+    struct Picture {
+        SDL_Texture* texture = nullptr;
+        int width = 0, height = 0;
+        uint64_t serial = 0;     // of the pixels last copied in
+        uint64_t lastUsed = 0;
+    };
+    std::unordered_map<const PixelImage*, Picture> pictures;   // pictures of pixels, by the image shown
     std::string key;                       // reused for lookups
     std::vector<std::string_view> lines;   // reused for layout
     uint64_t frame = 0;

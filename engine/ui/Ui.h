@@ -3,6 +3,7 @@
 // relative to its parent's rectangle), canvases, texts, images with fill, buttons with the action
 // bound in the scene and added listeners, input fields and grid layouts.
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include "engine/core/Rect.h"
+#include "engine/render/PixelImage.h"
 
 namespace kestrel {
 
@@ -46,6 +48,14 @@ public:
     float fillAmount() const { return fill; }
 private:
     float fill = 1;
+};
+
+// A picture of pixels (a video's current frame); while it has none, the picture drawn in code that
+// `picture` names stands in for it.
+class RawImage : public Behaviour<RawImage, Graphic> {
+public:
+    std::shared_ptr<const PixelImage> texture;
+    std::string picture;
 };
 
 class Text : public Behaviour<Text, Graphic> {

@@ -1,9 +1,21 @@
 #include "engine/video/VideoPlayer.h"
 
+#include <atomic>
+
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 
 namespace kestrel {
+
+namespace {
+// Serials are unique in the process, so a back end that keeps a copy of a picture by its address
+// never mistakes a new picture at a reused address for the one it copied.
+uint64_t NextSerial()
+{
+    static std::atomic<uint64_t> last{0};
+    return ++last;
+}
+}  // namespace
 
 // What the worker hands back: the open decoder and its first picture, or why there is none.
 struct VideoPlayer::Job {
@@ -97,9 +109,8 @@ void VideoPlayer::Finish(const std::shared_ptr<Job>& job)
     decoder = std::move(job->decoder);
     if (!picture)
         picture = std::make_shared<PixelImage>();
-    const uint64_t serial = picture->serial + 1;
     *picture = std::move(job->first);
-    picture->serial = serial;
+    picture->serial = NextSerial();
     ++framesDecoded;
     framesThisPass = 1;
     shownSeconds = job->firstSeconds;
@@ -143,7 +154,7 @@ bool VideoPlayer::DecodeNext()
 {
     double seconds = 0;
     if (decoder->NextFrame(*picture, seconds)) {
-        ++picture->serial;
+        picture->serial = NextSerial();
         ++framesDecoded;
         ++framesThisPass;
         shownSeconds = seconds;

@@ -21,6 +21,7 @@
 #include "ui/SoundButton.h"
 #include "ui/SoundManager.h"
 #include "game/scenes/BoardBuilder.h"
+#include "game/scenes/CrossPromotionPanel.h"
 #include "game/scenes/DesignerTools.h"
 #include "game/scenes/GameScenes.h"
 #include "game/scenes/SceneColors.h"
@@ -145,6 +146,9 @@ void BuildPreparationScreen(UiFactory& ui, GameObject* canvas, GameManager* gm)
     kestrel::Button* start = ui.Button(menu, "StartButton", {390, SHOP_TOP + 16, 300, 208}, GREEN, "OnStartGame",
                                        Action(gm, &GameManager::OnStartGame), "FIGHT", 72);
     gm->StartButton = start->gameObject();
+
+    // The other games' tile, at the left under the top bar: clear of the board and the shop.
+    CrossPromotionPanel::Build(ui, menu, {40, 290, 280, 210});
 }
 
 // The level and the coins the player holds, over every screen of the match, result screens included.

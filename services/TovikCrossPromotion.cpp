@@ -1,0 +1,208 @@
+#include "services/TovikCrossPromotion.h"
+
+#include <climits>
+#include <fstream>
+#include <system_error>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/net/HttpClient.h"
+#include "engine/platform/Platform.h"
+#include "services/StatManager.h"
+#include "services/StatManagerConstants.h"
+
+namespace TovikSDK {
+
+namespace {
+
+// A download is written under its name with this suffix, then renamed.
+constexpr std::string_view PART_SUFFIX = ".part";
+// The longest name whose download name still fits the file system's limit.
+constexpr size_t MAX_NAME = NAME_MAX - PART_SUFFIX.size();
+
+int HexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+std::string PercentDecoded(const std::string& text)
+{
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0 && HexValue(text[i + 2]) >= 0) {
+            out.push_back(char(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2])));
+            i += 2;
+        } else {
+            out.push_back(text[i]);
+        }
+    }
+    return out;
+}
+
+bool EndsWith(const std::string& text, std::string_view end)
+{
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// Writes the bytes to a temporary name beside dest and renames it over dest, so dest is either the
+// whole download or absent. Returns an error text, empty on success.
+std::string WriteWhole(const std::filesystem::path& dest, const std::string& bytes)
+{
+    std::filesystem::path temporary = dest;
+    temporary += std::string(PART_SUFFIX);
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        out.write(bytes.data(), std::streamsize(bytes.size()));
+        out.close();
+        if (!out) {
+            std::error_code ignored;
+            std::filesystem::remove(temporary, ignored);
+            return "cannot write " + temporary.string();
+        }
+    }
+    std::error_code ec;
+    std::filesystem::rename(temporary, dest, ec);
+    if (ec) {
+        std::filesystem::remove(temporary, ec);
+        return "cannot move the download to " + dest.string();
+    }
+    return {};
+}
+
+}  // namespace
+
+void TovikCrossPromotion::Start()
+{
+    if (kestrel::GameObject* panel = ui.Get())
+        panel->SetActive(false);
+    const std::string list = StatManager::GetValueStr(StatManagerConstants::RCKEY_NS_GAME_CROSS_PROMOTION_JSON_MULTI);
+    if (list != "{}")
+        tovikCrossPromotion = TovikCrossPromotionItem::CreateFromJSON(list);
+    if (!tovikCrossPromotion || tovikCrossPromotion->videoUrl.empty()) {
+        DisableCrossPromotion();
+        return;
+    }
+    FetchVideoFile(tovikCrossPromotion->videoUrl);
+}
+
+std::string TovikCrossPromotion::GetFilename(const std::string& url)
+{
+    const size_t slash = url.rfind('/');
+    return slash == std::string::npos ? url : url.substr(slash + 1);
+}
+
+bool TovikCrossPromotion::IsPlainFileName(const std::string& name)
+{
+    for (const std::string& form : {name, PercentDecoded(name)}) {
+        if (form.empty() || form == "." || form == ".." || form.size() > MAX_NAME)
+            return false;
+        if (form.find_first_of(std::string("/\\\0", 3)) != std::string::npos)
+            return false;
+    }
+    return true;
+}
+
+void TovikCrossPromotion::FetchVideoFile(const std::string& videoUrl)
+{
+    const std::string name = GetFilename(videoUrl);
+    if (name.empty() || !EndsWith(name, "mp4") || videoUrl.rfind("http", 0) != 0) {
+        DisableCrossPromotion();
+        return;
+    }
+    // The name comes from outside: it may only name a file of the data folder itself.
+    if (!IsPlainFileName(name)) {
+        kestrel::Log::Warning("TovikCrossPromotion: the video's file name '" + name +
+                              "' is not a plain file name; the panel stays off");
+        DisableCrossPromotion();
+        return;
+    }
+    fileName = name;
+    const std::filesystem::path dest = kestrel::Platform::DataFolder() / name;
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(dest, ec)) {
+        OnVideoReady(dest);
+        return;
+    }
+    download = StartRoutine(DownloadVideoFile(videoUrl, dest));
+}
+
+kestrel::Routine TovikCrossPromotion::DownloadVideoFile(std::string url, std::filesystem::path dest)
+{
+    kestrel::HttpClient* http = engine().Service<kestrel::HttpClient>();
+    if (!http) {
+        DisableCrossPromotion();
+        co_return;
+    }
+    // The answer lands in a shared slot: if this routine dies first, the late answer is dropped
+    // with the slot.
+    auto answer = std::make_shared<std::optional<kestrel::HttpResponse>>();
+    http->Get(url, [answer](const kestrel::HttpResponse& response) { *answer = response; });
+    kestrel::WaitUntil finished([answer] { return answer->has_value(); });
+    co_await finished;
+    kestrel::WebRequestResult result = kestrel::ResultOf(**answer);
+    if (result == kestrel::WebRequestResult::Success) {
+        const std::string error = WriteWhole(dest, (*answer)->body);
+        if (!error.empty()) {
+            kestrel::Log::Warning("TovikCrossPromotion: " + error);
+            result = kestrel::WebRequestResult::DataProcessingError;
+        }
+    }
+    answer->reset();   // the downloaded bytes are not kept once written
+    if (result != kestrel::WebRequestResult::Success) {
+        DisableCrossPromotion();
+        co_return;
+    }
+    OnVideoReady(dest);
+}
+
+void TovikCrossPromotion::OnVideoReady(const std::filesystem::path& dest)
+{
+    if (kestrel::GameObject* panel = ui.Get())
+        panel->SetActive(true);
+    TovikVideoPlayer* player = tovikVideoPlayer.Get();
+    if (!player)
+        return;
+    if (kestrel::VideoPlayer* video = player->vp.Get())
+        video->url = "file://" + dest.string();
+    if (kestrel::RawImage* surface = player->rawImage.Get()) {
+        surface->texture.reset();
+        surface->picture = preview_image;
+    }
+    player->StartPlayVideo();
+}
+
+void TovikCrossPromotion::DisableCrossPromotion() { gameObject()->SetActive(false); }
+
+void TovikCrossPromotion::OnClicked()
+{
+    if (tovikCrossPromotion && !tovikCrossPromotion->clickUrl.empty())
+        kestrel::Platform::OpenUrl(tovikCrossPromotion->clickUrl);
+}
+
+std::string TovikCrossPromotion::StateName() const
+{
+    if (!gameObject()->activeSelf())
+        return "disabled";
+    if (download.IsRunning())
+        return "downloading";
+    const kestrel::GameObject* panel = ui.Get();
+    if (!panel || !panel->activeSelf())
+        return "hidden";
+    const TovikVideoPlayer* player = tovikVideoPlayer.Get();
+    const kestrel::VideoPlayer* video = player ? player->vp.Get() : nullptr;
+    if (!video)
+        return "preview";
+    switch (video->status()) {
+    case kestrel::VideoPlayer::Status::Preparing: return "preparing";
+    case kestrel::VideoPlayer::Status::Playing: return "playing";
+    default: return "preview";
+    }
+}
+
+}  // namespace TovikSDK
