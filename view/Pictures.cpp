@@ -101,9 +101,12 @@ void DrawVideoPreview(kestrel::Painter& p, const Rect& r, Color tint)
 {
     const Color top = WithAlpha({0.16f, 0.2f, 0.42f, 1}, tint.a), bottom = WithAlpha({0.62f, 0.34f, 0.3f, 1}, tint.a);
     p.FillGradientQuad(r, top, top, bottom, bottom);
-    // Two hills, then the play button in the middle.
-    p.FillEllipse({r.x + r.width * 0.25f, r.y + r.height}, {r.width * 0.4f, r.height * 0.32f}, {0.12f, 0.2f, 0.22f, 1});
-    p.FillEllipse({r.x + r.width * 0.8f, r.y + r.height}, {r.width * 0.35f, r.height * 0.24f}, {0.1f, 0.16f, 0.2f, 1});
+    // Two hills standing on the bottom edge (upper half circles, inside the box), then the play
+    // button in the middle.
+    const float bottomY = r.y + r.height;
+    const float r1 = std::min(r.width * 0.26f, r.height * 0.42f), r2 = std::min(r.width * 0.2f, r.height * 0.32f);
+    p.FillPie({r.x + r.width * 0.27f, bottomY}, r1, 3.14159f, 6.28318f, WithAlpha({0.12f, 0.2f, 0.22f, 1}, tint.a));
+    p.FillPie({r.x + r.width * 0.76f, bottomY}, r2, 3.14159f, 6.28318f, WithAlpha({0.1f, 0.16f, 0.2f, 1}, tint.a));
     const Vector2 c = r.Center();
     const float u = std::min(r.width, r.height);
     p.FillCircle(c, u * 0.26f, {0, 0, 0, 0.45f});

@@ -69,7 +69,7 @@ expect_eq "second start" "$(field 1 'd["crossPromotion"]["state"]' <<<"$out")" "
 expect_eq "no second download" "$(downloads)" "1"
 
 # The app's own entry is never chosen.
-grep -v '^press' "$WORK/play.txt" > "$WORK/look.txt"
+grep -v '^press' "$WORK/play.txt" | sed 's/panel.png/disabled.png/' > "$WORK/look.txt"
 out=$(run "$WORK/self" "$WORK/look.txt" --remote-config "$WORK/self.json")
 expect_eq "own entry" "$(field 1 'd["crossPromotion"]["state"]' <<<"$out")" "disabled"
 expect_eq "own entry file" "$(field 1 'd["crossPromotion"]["file"]' <<<"$out")" "None"

@@ -43,6 +43,18 @@ out=$(run "$WORK/fail" "$WORK/win.txt" --remote-config "$WORK/zero.json" --revie
 expect_eq "failed request counted" "$(field 2 'd["review"]["requests"]' <<<"$out")" "1"
 grep -q "RequestReview fail with ErrorRequestingFlow" "$WORK/fail/kestrel.log" || fail "the failure was not logged"
 
+# In the window the flow is a dialog: five stars and "Not now"; the choice is logged and closes it.
+if command -v xvfb-run >/dev/null; then
+  { cat "$WORK/win.txt"; printf 'screenshot %s\npress ReviewStar4\nframes 2\ndump\n' "$WORK/review.png"; } > "$WORK/window.txt"
+  out=$(xvfb-run -a "$KESTREL" --seed 1 --ad-network fill=0 --data-dir "$WORK/window" --remote-config "$WORK/zero.json" \
+    --script "$WORK/window.txt" 2>"$WORK/window.err")
+  expect_eq "dialog shown" "$(field 2 '"ReviewStar4" in d["active"] and "ReviewNotNow" in d["active"]' <<<"$out")" "True"
+  expect_eq "dialog closed" "$(field 3 '"ReviewDialog" in d["active"]' <<<"$out")" "False"
+  grep -q "Review: flow 1 rated 4 of 5 stars" "$WORK/window/kestrel.log" || fail "the choice was not logged"
+  probe "$WORK/review.png" "dialog 140 640 940 700 white 0.5" "stars 160 900 920 1000 gold 0.2" \
+    || fail "the review dialog does not look as it should"
+fi
+
 "$KESTREL" --headless --review-service fail=Nope >/dev/null 2>"$WORK/bad.err" && fail "a bad setting was accepted"
 grep -q "StoreNotFound, ErrorRequestingFlow, ErrorLaunchingFlow" "$WORK/bad.err" || fail "no helpful message: $(cat "$WORK/bad.err")"
 echo "review prompt ok"
