@@ -9,31 +9,22 @@ MAKE_VIDEO="$(dirname "$KESTREL")/kestrel-test-video"
 mkdir -p "$WORK/www"
 "$MAKE_VIDEO" "$WORK/www/promo.mp4" 90
 
-# A static file server on a free port; its request log shows every download.
-python3 -u -m http.server 0 --bind 127.0.0.1 --directory "$WORK/www" >"$WORK/www.out" 2>"$WORK/www.log" &
-SERVER_PID=$!
-trap 'kill $SERVER_PID 2>/dev/null; [ -n "${KEEP:-}" ] && cp "$WORK"/*.png "$KEEP"/; rm -rf "$WORK"' EXIT
-PORT=""
-for _ in $(seq 200); do
-  PORT=$(sed -n 's/^Serving HTTP on 127.0.0.1 port \([0-9]*\).*/\1/p' "$WORK/www.out")
-  [ -n "$PORT" ] && break
-  sleep 0.05
-done
-[ -n "$PORT" ] || fail "the test server did not start: $(cat "$WORK/www.log")"
+start_file_server "$WORK/www"
+trap 'stop_file_server; [ -n "${KEEP:-}" ] && cp "$WORK"/*.png "$KEEP"/; rm -rf "$WORK"' EXIT
 
 config() {  # config FILE IDENTIFIER
-  python3 - "$1" "$2" "$PORT" <<'PY'
+  python3 - "$1" "$2" "$FILES_URL" <<'PY'
 import json, sys
-path, identifier, port = sys.argv[1:]
+path, identifier, base = sys.argv[1:]
 items = {"Items": [{"gameName": "Other", "videoName": "promo.mp4",
-                    "videoUrl": f"http://127.0.0.1:{port}/promo.mp4",
+                    "videoUrl": base + "promo.mp4",
                     "clickUrl": "https://store.example/other", "identifier": identifier, "weight": "10"}]}
 json.dump({"UseLocalGameBalance": "1", "ns_game_cross_promotion_json_multi": json.dumps(items)}, open(path, "w"))
 PY
 }
 config "$WORK/other.json" com.example.other
 config "$WORK/self.json" com.tovik.kestrel
-downloads() { grep -c '"GET /promo.mp4' "$WORK/www.log" || true; }
+downloads() { grep -c '"GET /promo.mp4' "$WORK/files.log" || true; }
 
 cat > "$WORK/play.txt" <<S
 pref set tutoCheckPoint int 3

@@ -51,10 +51,11 @@ start_results_server() {
 }
 
 # start_file_server DIR: serves DIR over HTTP on a port the system picks; sets FILES_PID and
-# FILES_URL (its address, ending in "/"). The server is stopped by stop_file_server.
+# FILES_URL (its address, ending in "/"). Its request log (one line per request) goes to
+# $WORK/files.log. The server is stopped by stop_file_server.
 start_file_server() {
   : >"$WORK/files.out"
-  (cd "$1" && exec python3 -u -m http.server 0 --bind 127.0.0.1 >"$WORK/files.out" 2>/dev/null) &
+  (cd "$1" && exec python3 -u -m http.server 0 --bind 127.0.0.1 >"$WORK/files.out" 2>"$WORK/files.log") &
   FILES_PID=$!
   FILES_URL=""
   for _ in $(seq 200); do

@@ -19,7 +19,7 @@
 #include "game/scenes/CrossPromotionPanel.h"
 #include "sdk/remote_config/RemoteValueSource.h"
 #include "services/TovikCrossPromotion.h"
-#include "tests/support/ClosedPort.h"
+#include "tests/support/RefusingPort.h"
 #include "tests/support/video/TestVideo.h"
 
 namespace TovikSDK {
@@ -260,9 +260,10 @@ TEST_F(CrossPromotionTest, DownloadsOncePlaysAndFindsTheStoredFileAtTheNextStart
 
 TEST_F(CrossPromotionTest, AFailedDownloadDisablesThePanelAndLeavesNoFile)
 {
+    kestrel::testing::RefusingPort refusing;
     struct Case { std::string name; std::string url; } cases[] = {
         {"404", server.Url("missing.mp4")},
-        {"refused", "http://127.0.0.1:" + std::to_string(kestrel::testing::ClosedPort()) + "/refused.mp4"},
+        {"refused", refusing.Url() + "/refused.mp4"},
         {"closed mid-body", server.Url("cut.mp4")},
     };
     for (const Case& c : cases) {
