@@ -147,8 +147,9 @@ void BuildPreparationScreen(UiFactory& ui, GameObject* canvas, GameManager* gm)
                                        Action(gm, &GameManager::OnStartGame), "FIGHT", 72);
     gm->StartButton = start->gameObject();
 
-    // The other games' tile, at the left under the top bar: clear of the board and the shop.
-    CrossPromotionPanel::Build(ui, menu, {40, 290, 280, 210});
+    // The other games' tile, under the top bar beside the collection button: clear of the board,
+    // the buttons and the shop.
+    CrossPromotionPanel::Build(ui, menu, {610, 165, 290, 210});
 }
 
 // The level and the coins the player holds, over every screen of the match, result screens included.

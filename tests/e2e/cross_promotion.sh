@@ -48,10 +48,13 @@ cmp -s "$WORK/www/promo.mp4" "$WORK/data/promo.mp4" || fail "the stored video is
 expect_eq "downloads" "$(downloads)" "1"
 expect_eq "opened on press" "$(field 3 'd["openedUrls"]' <<<"$out")" "['https://store.example/other']"
 expect_eq "nothing opened before" "$(field 2 'd["openedUrls"]' <<<"$out")" "[]"
+# The tile covers no other button of the start screen.
+overlaps=$(field 2 '[n for n, r in d["rects"].items() if n != "CrossPromotionPanel" and r[0] < 610 + 290 and 610 < r[0] + r[2] and r[1] < 165 + 210 and 165 < r[1] + r[3]]' <<<"$out")
+expect_eq "buttons under the tile" "$overlaps" "[]"
 # The tile shows the video's picture of that frame (the test video cycles red, green, blue) inside
 # its gold frame.
 kind=$(python3 -c 'import sys; print(["team_red", "green", "bar_blue"][(int(sys.argv[1]) - 1) % 3])' "$second")
-probe "$WORK/panel.png" "frame 60 292 300 298 gold 0.6" "video 60 330 300 420 $kind 0.8" \
+probe "$WORK/panel.png" "frame 630 167 880 173 gold 0.6" "video 630 205 880 295 $kind 0.8" \
   || fail "the panel does not show its frame and a video picture"
 
 # The second start plays the stored file and asks the server nothing.
