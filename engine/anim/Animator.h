@@ -1,6 +1,6 @@
 #pragma once
 // The animation controller of one object: a list of states on one layer, one clip per state.
-// AnimatorSystem advances it in phase 8 by scaled time; clip events are called by name on the
+// AnimatorSystem advances it in the frame's animation step by scaled time; clip events are called by name on the
 // object's components that are AnimationEventReceivers.
 #include <string>
 #include <string_view>

@@ -1,6 +1,6 @@
 #pragma once
-// Advances every enabled Animator on an active object in phase 8, by scaled time, and delivers the
-// clip events each one fired to the receivers on its object.
+// Advances every enabled Animator on an active object in the animation step, after the updates, by
+// scaled time, and delivers the clip events each one fired to the receivers on its object.
 #include <string>
 #include <vector>
 

@@ -283,6 +283,25 @@ void Engine::RegisterComponent(Component* component)
     startPending.push_back(component);
 }
 
+// One frame, in this order; the rest of the engine and the game name these steps.
+//  1. Scene switch: a load requested during the previous frame replaces the scene.
+//  2. Clocks: this frame's scaled and unscaled time (a time-scale change made last frame applies
+//     now); the virtual wall clock of headless runs moves on by the same step.
+//  3. Main-thread queue: completions that workers posted since the previous frame.
+//  4. Input: the pointer's went-down / held / went-up state for this frame.
+//  5. Start: scene-start hooks of the components made before this frame; those made from here on
+//     start in the next frame's start step.
+//  6. Fixed steps and contacts, zero or more times: fixed hooks, then the physics step, which
+//     delivers the contacts it collected once the step is done.
+//  7. Interface input: pointer down, up and click reach the interface.
+//  8. Updates: the per-frame hooks.
+//  9. Routines after updates: routines whose waits hold resume; then the destroys asked for so far.
+// 10. Animation and agents: animation controllers advance and fire their clip events, path agents
+//     move, all by scaled time.
+// 11. Late updates: the late per-frame hooks.
+// 12. Destroy at the frame's end: what the animation step and the late hooks asked for.
+// 13. Drawing.
+// Within a step, components run in creation order, which for a built scene is build order [ours].
 void Engine::Step(double realDelta)
 {
     Scope scope(*this);
@@ -304,13 +323,13 @@ void Engine::Step(double realDelta)
     for (auto& s : systems)
         s->DispatchInput();
     Pass(Component::UPDATE, [](Component* c) { c->Update(); });
-    scheduler.Pump();           // routine pump A
+    scheduler.Pump();           // routines after updates
     ProcessDestroys();
     scheduler.Reap();
     for (auto& s : systems)
         s->Animate();
     Pass(Component::LATE_UPDATE, [](Component* c) { c->LateUpdate(); });
-    ProcessDestroys();          // pump B: what late hooks asked for
+    ProcessDestroys();          // destroy at the frame's end
     scheduler.Reap();
     for (auto& s : systems)
         s->Draw();
@@ -319,7 +338,7 @@ void Engine::Step(double realDelta)
 void Engine::StartPass()
 {
     ++passDepth;
-    const size_t count = startPending.size();   // objects made from here on start next frame [ours]
+    const size_t count = startPending.size();   // those made from here on start in the next frame [ours]
     for (size_t i = 0; i < count; ++i) {
         Component* c = startPending[i];
         if (c && c->awoken && !c->started && c->isEnabled && c->owner->activeInHierarchy()) {

@@ -28,10 +28,10 @@ namespace kestrel {
 class EngineSystem {
 public:
     virtual ~EngineSystem() = default;
-    virtual void FixedStep() {}        // after the components' fixed hooks
-    virtual void DispatchInput() {}    // interface pointer events
-    virtual void Animate() {}          // animation controllers and path agents, by scaled time
-    virtual void Draw() {}
+    virtual void FixedStep() {}        // fixed steps and contacts, after the components' fixed hooks
+    virtual void DispatchInput() {}    // interface input: pointer events
+    virtual void Animate() {}          // animation and agents, by scaled time
+    virtual void Draw() {}             // drawing
 };
 
 struct EngineOptions {
@@ -94,7 +94,7 @@ public:
     }
     int ObjectCount() const { return int(objects.size()); }
 
-    // The frame.
+    // One frame: the numbered steps written above its definition in Engine.cpp.
     void Step(double realDelta);
 
     // Context: class-level instances by type.

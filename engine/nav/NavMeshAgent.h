@@ -1,6 +1,7 @@
 #pragma once
 // A unit that walks the board plane (y = 0) to a destination, turning to face where it goes and
-// steering around other agents. NavSystem moves every enabled agent in phase 8 by scaled time.
+// steering around other agents. NavSystem moves every enabled agent in the frame's animation step,
+// after the updates, by scaled time.
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 

@@ -1,7 +1,8 @@
 #pragma once
-// Moves the path agents on the board plane in phase 8, by scaled time. Agents steer toward their
-// destination under speed and acceleration limits, then avoidance (reciprocal velocity obstacles)
-// bends each velocity so that units go around each other instead of through.
+// Moves the path agents on the board plane in the animation step, after the updates, by scaled
+// time. Agents steer toward their destination under speed and acceleration limits, then avoidance
+// (reciprocal velocity obstacles) bends each velocity so that units go around each other instead
+// of through.
 // Cost: O(n²) over the enabled agents per frame; no allocation once the scratch arrays have grown.
 #include <vector>
 

@@ -158,7 +158,8 @@ struct WaitUntil {
 
 class Time;
 
-// Owns every started routine of one engine and resumes them in the frame's routine pumps.
+// Owns every started routine of one engine and resumes them in the frame's routine step, after the
+// updates.
 class RoutineScheduler {
 public:
     explicit RoutineScheduler(const Time& time) : time(time) {}
@@ -168,7 +169,7 @@ public:
     // Runs the routine at once up to its first wait. The owner must be live and active.
     RoutineHandle Start(Component* owner, Routine routine);
     RoutineHandle StartHandle(Component* owner, Routine::Handle h);
-    // Resumes routines whose waits hold (over a snapshot: routines started now wait for a later pump).
+    // Resumes routines whose waits hold (over a snapshot: routines started now wait for a later frame).
     void Pump();
     void Kill(RoutineRecord& record);
     void KillOwnedBy(const Component* owner);

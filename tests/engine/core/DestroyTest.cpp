@@ -75,7 +75,7 @@ TEST_F(CoreDestroyTest, ChildrenGoWithTheirParentAndAChildAloneLeavesItsParent)
     EXPECT_EQ(parent->transform().GetChild(0)->gameObject(), child);
 
     engine.Destroy(parent);
-    EXPECT_TRUE(grandchildRef) << "nothing goes before the pump";
+    EXPECT_TRUE(grandchildRef) << "nothing goes before the routine step";
     StepFrames(1);
     EXPECT_FALSE(parentRef);
     EXPECT_FALSE(childRef);
@@ -142,7 +142,7 @@ TEST_F(CoreDestroyTest, DestroyedComponentLeavesItsObjectAndItsHandleReadsNone)
     EXPECT_FALSE(ref);
     EXPECT_EQ(o->GetComponent<Probe>(), nullptr);
     EXPECT_EQ(log.Count("host", "OnDestroy"), 1);
-    EXPECT_EQ(log.Count("host", "Update"), 2) << "requested between frames: gone at the next pump, after Update";
+    EXPECT_EQ(log.Count("host", "Update"), 2) << "requested between frames: gone in the routine step after Update";
 }
 
 }  // namespace

@@ -71,7 +71,7 @@ TEST_F(RoutineTest, FrameWaitNeverResumesInTheFrameThatYielded)
 {
     auto* waiter = engine.CreateGameObject("waiter")->AddComponent<FrameWaiter>();
     StepFrames(8);
-    // Yielded in Update of frame 3 (pump A of frame 3 follows it), then from inside pump A itself.
+    // Yielded in Update of frame 3 (its routine step follows it), then from inside that step itself.
     EXPECT_EQ(waiter->frames, (std::vector<int>{4, 5, 6}));
 }
 
@@ -180,7 +180,7 @@ TEST_F(RoutineTest, WaitUntilGoesOnAtOnceWhenTrueAtTheYieldElseInThePumpAfterItT
     engine.CreateGameObject("raiser")->AddComponent<FlagRaiser>()->flag = &later;
     Host()->StartRoutine(WaitFlag(&later, &resumedAt, &engine.time()));
     StepFrames(6);
-    EXPECT_EQ(resumedAt, 4) << "checked in pump A, after the Update that raised it";
+    EXPECT_EQ(resumedAt, 4) << "checked in the routine step after the Update that raised it";
 }
 
 Routine Child(Seq* trace, bool waits)
@@ -284,7 +284,7 @@ TEST_P(RoutineKillTest, RoutineRunsOnOnlyWhenItsOwnerStaysActive)
 }
 
 INSTANTIATE_TEST_SUITE_P(Actions, RoutineKillTest,
-                         // A destroy waits for the next pump, which resumes routines before destroying.
+                         // A destroy waits for the next routine step, which resumes routines before destroying.
                          ::testing::Values(KillCase{"DeactivateObject", KillBy::DeactivateObject, 2},
                                            KillCase{"DeactivateParent", KillBy::DeactivateParent, 2},
                                            KillCase{"DisableComponent", KillBy::DisableComponent, 8},
