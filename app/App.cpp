@@ -37,6 +37,10 @@ volatile std::sig_atomic_t stopRequested = 0;
 void OnStopSignal(int) { stopRequested = 1; }
 
 constexpr auto COMPLETION_WAIT = std::chrono::seconds(30);   // bound on waiting for a worker's completion
+// Quitting takes at most this long: the reports get most of it, then whatever is still on the
+// network is aborted.
+constexpr auto EXIT_BOUND = std::chrono::seconds(10);
+constexpr auto EXIT_REPORT_WAIT = std::chrono::seconds(8);
 
 }  // namespace
 
@@ -237,10 +241,16 @@ void App::Shutdown()
     if (!eng)
         return;
     Engine::Scope scope(*eng);
+    const auto start = std::chrono::steady_clock::now();
     eng->prefs().Save();
-    if (reports && !reports->Flush(TovikKestrel::ReportSender::EXIT_WAIT))
-        Log::Warning("App: " + std::to_string(reports->Pending()) + " simulator reports still unsent at exit");
-    eng->mainThread().WaitIdle(COMPLETION_WAIT);
+    if (reports)
+        if (const int unsent = reports->Close(EXIT_REPORT_WAIT); unsent > 0)
+            Log::Warning("App: " + std::to_string(unsent) + " simulator reports still unsent at exit");
+    if (http)
+        http->AbortTransfers();
+    const auto left = EXIT_BOUND - (std::chrono::steady_clock::now() - start);
+    eng->mainThread().WaitIdle(std::max(std::chrono::milliseconds(0),
+                                        std::chrono::duration_cast<std::chrono::milliseconds>(left)));
     eng->mainThread().Drain();
     if (analytics && !analytics->Flush(COMPLETION_WAIT))
         Log::Warning("App: analytics events still being written after 30 s");

@@ -9,7 +9,13 @@ ReportSender::ReportSender(kestrel::HttpClient& http, kestrel::MainThreadQueue& 
 
 ReportSender::~ReportSender()
 {
-    Flush(EXIT_WAIT);
+    bool wasClosed = false;
+    {
+        std::lock_guard lock(mutex);
+        wasClosed = closed;
+    }
+    if (!wasClosed)
+        Flush(EXIT_WAIT);
     std::deque<Report> dropped;
     {
         std::lock_guard lock(mutex);
@@ -17,7 +23,25 @@ ReportSender::~ReportSender()
         dropped.swap(queue);
     }
     changed.notify_all();
-    worker.join();   // a post under way ends within the client's own time-outs
+    worker.join();   // a post under way ends within the client's own time-outs, or soon once aborted
+}
+
+int ReportSender::Close(std::chrono::milliseconds wait)
+{
+    Flush(wait);
+    std::deque<Report> dropped;
+    int unsent = 0;
+    {
+        std::lock_guard lock(mutex);
+        closed = true;
+        stopping = true;
+        dropped.swap(queue);
+        unsent = int(dropped.size()) + (sending ? 1 : 0);
+    }
+    changed.notify_all();
+    if (unsent > 0)
+        http.AbortTransfers();
+    return unsent;   // dropped dies here, outside the lock: its callbacks' captures may run anything
 }
 
 void ReportSender::Send(std::string url, kestrel::FormFields fields, kestrel::HttpCallback done)

@@ -35,6 +35,10 @@ public:
     bool Flush(std::chrono::milliseconds timeout);
     // Reports queued or being sent.
     int Pending() const;
+    // For the end of the process: waits up to `wait` for the reports handed over, then drops those
+    // still queued and aborts the post under way (through the client, whose transfers all end).
+    // Returns how many reports were not delivered. The destructor then waits for nothing.
+    int Close(std::chrono::milliseconds wait);
 
 private:
     struct Report {
@@ -51,6 +55,7 @@ private:
     std::deque<Report> queue;   // oldest first
     bool sending = false;       // the worker holds a report taken from the queue
     bool stopping = false;
+    bool closed = false;
     std::thread worker;         // last: starts once everything above exists
 };
 

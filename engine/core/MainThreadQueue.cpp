@@ -1,5 +1,10 @@
 #include "engine/core/MainThreadQueue.h"
 
+#include <algorithm>
+#include <string>
+
+#include "engine/core/Log.h"
+
 namespace kestrel {
 
 void MainThreadQueue::Post(std::function<void()> work)
@@ -11,17 +16,21 @@ void MainThreadQueue::Post(std::function<void()> work)
     changed.notify_all();
 }
 
-void MainThreadQueue::BeginWork()
+uint64_t MainThreadQueue::BeginWork(std::chrono::milliseconds waitBudget)
 {
+    const TimePoint now = std::chrono::steady_clock::now();
+    const TimePoint release = waitBudget == NO_BUDGET ? TimePoint::max() : now + waitBudget;
     std::lock_guard lock(mutex);
-    ++inFlight;
+    const uint64_t id = nextId++;
+    inFlight.emplace(id, Work{release});
+    return id;
 }
 
-void MainThreadQueue::EndWork()
+void MainThreadQueue::EndWork(uint64_t id)
 {
     {
         std::lock_guard lock(mutex);
-        --inFlight;
+        inFlight.erase(id);
     }
     changed.notify_all();
 }
@@ -29,7 +38,7 @@ void MainThreadQueue::EndWork()
 int MainThreadQueue::WorkInFlight() const
 {
     std::lock_guard lock(mutex);
-    return inFlight;
+    return int(inFlight.size());
 }
 
 int MainThreadQueue::Drain()
@@ -52,7 +61,28 @@ int MainThreadQueue::Drain()
 bool MainThreadQueue::WaitIdle(std::chrono::milliseconds timeout)
 {
     std::unique_lock lock(mutex);
-    return changed.wait_for(lock, timeout, [this] { return inFlight == 0; });
+    const TimePoint end = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        const TimePoint now = std::chrono::steady_clock::now();
+        TimePoint next = end;
+        bool holding = false;
+        for (auto& [id, work] : inFlight) {
+            if (work.releasedAt > now) {
+                holding = true;
+                next = std::min(next, work.releasedAt);
+            } else if (!work.reported) {
+                work.reported = true;
+                Log::Warning("A request to the outside world has not answered within " +
+                             std::to_string(OUTSIDE_REQUEST_WAIT.count() / 1000) +
+                             " s; the run goes on without waiting for it");
+            }
+        }
+        if (!holding)
+            return true;
+        if (now >= end)
+            return false;
+        changed.wait_until(lock, next);
+    }
 }
 
 }  // namespace kestrel

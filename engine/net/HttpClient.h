@@ -37,6 +37,9 @@ public:
     // Blocking GET on the calling thread (for workers that already run off the main thread).
     virtual HttpResponse GetBlocking(const std::string& url) = 0;
     virtual HttpResponse PostFormBlocking(const std::string& url, const FormFields& fields) = 0;
+    // For the end of the process: every transfer under way, blocking or not, ends soon with an
+    // error, and later ones fail at once. Asynchronous ones post no completion.
+    virtual void AbortTransfers() {}
 };
 
 }  // namespace kestrel

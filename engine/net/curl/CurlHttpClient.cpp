@@ -149,7 +149,9 @@ struct CurlHttpClient::Impl {
 
     void Enqueue(std::string url, std::optional<FormFields> form, HttpCallback done)
     {
-        Job job{std::move(url), std::move(form), std::move(done), WorkToken(queue)};
+        // A server that accepts and never answers must not hold a headless run's frames for the
+        // whole transfer time-out.
+        Job job{std::move(url), std::move(form), std::move(done), WorkToken(queue, MainThreadQueue::OUTSIDE_REQUEST_WAIT)};
         {
             std::lock_guard lock(mutex);
             jobs.push_back(std::move(job));
@@ -208,6 +210,15 @@ void CurlHttpClient::Get(const std::string& url, HttpCallback done)
 void CurlHttpClient::PostForm(const std::string& url, const FormFields& fields, HttpCallback done)
 {
     impl->Enqueue(url, fields, std::move(done));
+}
+
+void CurlHttpClient::AbortTransfers()
+{
+    {
+        std::lock_guard lock(impl->mutex);
+        impl->stopping = true;
+    }
+    impl->wake.notify_all();
 }
 
 HttpResponse CurlHttpClient::GetBlocking(const std::string& url)

@@ -27,6 +27,9 @@ public:
     void PostForm(const std::string& url, const FormFields& fields, HttpCallback done) override;
     HttpResponse GetBlocking(const std::string& url) override;
     HttpResponse PostFormBlocking(const std::string& url, const FormFields& fields) override;
+    // A transfer notices within about a second (curl's progress calls slow to one a second while
+    // nothing moves).
+    void AbortTransfers() override;
 
 private:
     struct Impl;

@@ -1,6 +1,6 @@
 #pragma once
 // An HTTP client for the simulator's tests: records every form post in order, answers "OK" at once
-// (on the caller's thread), and can hold blocking posts until the test lets them go.
+// (on the caller's thread), and can hold blocking posts until the test lets them go or aborts them.
 #include <condition_variable>
 #include <mutex>
 #include <string>
@@ -29,10 +29,20 @@ public:
         std::unique_lock lock(mutex);
         ++inside;
         maxInside = std::max(maxInside, inside);
-        released.wait(lock, [this] { return !holding; });
+        released.wait(lock, [this] { return !holding || aborted; });
         --inside;
+        if (aborted)
+            return {false, 0, "", "aborted"};
         posts.push_back({url, fields});
         return Answer();
+    }
+    void AbortTransfers() override
+    {
+        {
+            std::lock_guard lock(mutex);
+            aborted = true;
+        }
+        released.notify_all();
     }
 
     // Blocking posts wait until Release().
@@ -71,6 +81,7 @@ private:
     std::condition_variable released;
     std::vector<Post> posts;
     bool holding = false;
+    bool aborted = false;
     int inside = 0;
     int maxInside = 0;
 };

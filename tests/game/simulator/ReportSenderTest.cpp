@@ -55,6 +55,27 @@ TEST(ReportSenderTest, DestructorSendsWhatIsStillQueued)
     EXPECT_EQ(http.Posts().size(), 3u);
 }
 
+// A server that takes the reports and never answers cannot hold the exit: after its wait the
+// sender drops what is queued and aborts the post under way, and says how many were not sent.
+TEST(ReportSenderTest, CloseGivesUpAfterItsWaitAndAbortsThePostUnderWay)
+{
+    kestrel::MainThreadQueue mainThread;
+    FakeHttp http;
+    int answers = 0;
+    {
+        ReportSender sender(http, mainThread);
+        sender.Send("http://x/1", {}, {});
+        EXPECT_TRUE(sender.Flush(10s));
+        http.Hold();   // from here on the server never answers
+        for (int i = 2; i <= 4; ++i)
+            sender.Send("http://x/" + std::to_string(i), {}, [&answers](const kestrel::HttpResponse&) { ++answers; });
+        EXPECT_EQ(sender.Close(20ms), 3);
+    }   // returns: nothing is left to wait for
+    mainThread.Drain();
+    EXPECT_LE(answers, 1);   // only the aborted post may answer, with its failure
+    EXPECT_EQ(http.Posts().size(), 1u);
+}
+
 // The mend: a report made just before a reload is still posted in full once the scene has gone.
 TEST_F(GameSceneTest, ReportOutlivesTheSceneThatMadeIt)
 {
