@@ -48,8 +48,10 @@ App::App(CommandLine options) : options(std::move(options)) {}
 
 App::~App()
 {
-    // Drawing first, then the engine before the services it reaches.
+    // Drawing first, then the engine before the services it reaches; the HTTP client's workers
+    // post to the engine's queue, so they stop first.
     reports.reset();   // posts to the engine's queue through the HTTP client
+    http.reset();
     screenshotFrame.reset();
     window.reset();
     view.reset();
@@ -61,7 +63,6 @@ App::~App()
     adNetwork.reset();
     review.reset();
     video.reset();
-    http.reset();
     fonts.reset();
 }
 
@@ -248,9 +249,12 @@ void App::Shutdown()
             Log::Warning("App: " + std::to_string(unsent) + " simulator reports still unsent at exit");
     if (http)
         http->AbortTransfers();
+    // Aborted transfers end within about a second; their workers must be done with the engine's
+    // queue before it goes.
     const auto left = EXIT_BOUND - (std::chrono::steady_clock::now() - start);
-    eng->mainThread().WaitIdle(std::max(std::chrono::milliseconds(0),
-                                        std::chrono::duration_cast<std::chrono::milliseconds>(left)));
+    if (!eng->mainThread().WaitNoWork(std::max(std::chrono::milliseconds(0),
+                                               std::chrono::duration_cast<std::chrono::milliseconds>(left))))
+        Log::Warning("App: work on other threads still in flight at exit");
     eng->mainThread().Drain();
     if (analytics && !analytics->Flush(COMPLETION_WAIT))
         Log::Warning("App: analytics events still being written after 30 s");

@@ -58,6 +58,12 @@ int MainThreadQueue::Drain()
     }
 }
 
+bool MainThreadQueue::WaitNoWork(std::chrono::milliseconds timeout)
+{
+    std::unique_lock lock(mutex);
+    return changed.wait_for(lock, timeout, [this] { return inFlight.empty(); });
+}
+
 bool MainThreadQueue::WaitIdle(std::chrono::milliseconds timeout)
 {
     std::unique_lock lock(mutex);

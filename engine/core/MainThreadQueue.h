@@ -35,6 +35,9 @@ public:
     // Main thread: waits until no announced work is in flight but work past its budget, or the
     // timeout passes. True when nothing is left to wait for.
     bool WaitIdle(std::chrono::milliseconds timeout);
+    // Waits until no announced work at all is in flight, budget or not (at the end of the process,
+    // once transfers are aborted, before what the workers reach is destroyed). True when none is.
+    bool WaitNoWork(std::chrono::milliseconds timeout);
 
 private:
     using TimePoint = std::chrono::steady_clock::time_point;
