@@ -66,6 +66,20 @@ after=$(run "$WORK/sim" "$WORK/dump.txt" 2>/dev/null)
 expect_eq "test run after the second simulation" "$(field 1 'd["prefs"]["TestRun"]' <<<"$after")" 3
 grep -q 'one that has ended is reset' <<<"$("$KESTREL" --help)" || fail "--help does not say what an ended simulation does"
 
+# A store left running past its last run (as a kill between the run's end and the stop used to
+# leave it, or a hand edit) stops at once: no level is played, the id stays.
+printf 'pref set isSimulationRunning int 1\npref set TestRunId string T424242\npref set TestRun int 3\npref set MaxTestRun int 2\npref save\nquit\n' \
+  >"$WORK/past.txt"
+run "$WORK/past" "$WORK/past.txt" >/dev/null 2>&1 || fail "the store running past its last run could not be made"
+rc=0
+"$KESTREL" --headless --seed 4 --data-dir "$WORK/past" --simulate --sim-server "$URL" >"$WORK/past.out" \
+  2>"$WORK/past.err" || rc=$?
+expect_eq "past the last run: exit status" "$rc" 0
+expect_eq "past the last run: levels played" "$(grep -c '^w ' "$WORK/past.out" || true)" 0
+after=$(run "$WORK/past" "$WORK/dump.txt" 2>/dev/null)
+expect_eq "past the last run: stopped, same id" \
+  "$(field 1 'd["prefs"]["isSimulationRunning"], d["prefs"]["TestRunId"], d["prefs"]["TestRun"]' <<<"$after")" "(0, 'T424242', 3)"
+
 # Parallel jobs: each its own folder and seed, so each its own simulation id.
 rc=0
 "$KESTREL" --headless --seed 11 --data-dir "$WORK/par" --simulate --max-level 2 --max-test-run 1 --jobs 3 \
