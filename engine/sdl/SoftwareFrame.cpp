@@ -1,8 +1,7 @@
 #include "engine/sdl/SoftwareFrame.h"
 
 #include <SDL.h>
-
-#include "engine/sdl/PngWriter.h"
+#include <SDL_image.h>
 
 namespace kestrel {
 
@@ -74,6 +73,27 @@ std::vector<uint8_t> SoftwareFrame::Rgb() const
     return out;
 }
 
-std::string SoftwareFrame::SavePng(const std::filesystem::path& path) const { return WritePng(path, WIDTH, HEIGHT, Rgb()); }
+std::string SoftwareFrame::SavePng(const std::filesystem::path& path) const
+{
+    // The frame is opaque, so the picture is saved as RGB. It is written beside the target and
+    // renamed into place, so a reader never sees half a picture.
+    SDL_Surface* rgb = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGB24, 0);
+    if (!rgb)
+        return std::string("cannot convert the frame: ") + SDL_GetError();
+    std::filesystem::path temporary = path;
+    temporary += ".part";
+    const int saved = IMG_SavePNG(rgb, temporary.string().c_str());
+    SDL_FreeSurface(rgb);
+    if (saved != 0) {
+        std::error_code ignored;
+        std::filesystem::remove(temporary, ignored);
+        return "cannot write " + temporary.string() + ": " + SDL_GetError();
+    }
+    std::error_code ec;
+    std::filesystem::rename(temporary, path, ec);
+    if (ec)
+        return "cannot move " + temporary.string() + " to " + path.string() + ": " + ec.message();
+    return "";
+}
 
 }  // namespace kestrel

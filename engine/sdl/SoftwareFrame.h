@@ -32,6 +32,7 @@ public:
     Color PixelAt(int x, int y) const;
     // Rows of RGB bytes, top to bottom.
     std::vector<uint8_t> Rgb() const;
+    // Saves the last finished frame as an RGB PNG (SDL_image); returns an error text, empty on success.
     std::string SavePng(const std::filesystem::path& path) const;
 
 private:

@@ -1,16 +1,16 @@
-// The SDL back end: PNG files that decode to the pixels given, shapes and text painted where asked
+// The SDL back end: screenshots that decode to the frame's pixels, shapes and text painted where asked
 // by the software renderer, and a window that maps the mouse and the first touch into reference
 // pixels through its letterbox (that one needs a display: run under xvfb-run).
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <SDL.h>
+#include <SDL_image.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 
-#include "engine/sdl/PngWriter.h"
 #include "engine/sdl/SdlFonts.h"
 #include "engine/sdl/SdlPainter.h"
 #include "engine/sdl/SdlWindow.h"
@@ -18,51 +18,6 @@
 
 namespace kestrel {
 namespace {
-
-uint32_t Read32(const std::vector<uint8_t>& b, size_t at)
-{
-    return uint32_t(b[at]) << 24 | uint32_t(b[at + 1]) << 16 | uint32_t(b[at + 2]) << 8 | uint32_t(b[at + 3]);
-}
-
-TEST(PngWriterTest, ChunksCheckOutAndThePixelsComeBack)
-{
-    const int w = 5, h = 3;
-    std::vector<uint8_t> rgb;
-    for (int i = 0; i < w * h; ++i)
-        rgb.insert(rgb.end(), {uint8_t(i * 17), uint8_t(255 - i * 9), uint8_t(i % 2 ? 200 : 3)});
-    const std::vector<uint8_t> png = EncodePng(w, h, rgb);
-    ASSERT_EQ(std::vector<uint8_t>(png.begin(), png.begin() + 8),
-              (std::vector<uint8_t>{0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'}));
-    std::vector<uint8_t> packed;
-    std::vector<std::string> kinds;
-    for (size_t at = 8; at < png.size();) {
-        const uint32_t n = Read32(png, at);
-        const std::string kind(png.begin() + long(at) + 4, png.begin() + long(at) + 8);
-        kinds.push_back(kind);
-        uLong crc = crc32(crc32(0L, Z_NULL, 0), png.data() + at + 4, uInt(n + 4));
-        EXPECT_EQ(Read32(png, at + 8 + n), uint32_t(crc)) << kind;
-        if (kind == "IHDR") {
-            EXPECT_EQ(Read32(png, at + 8), uint32_t(w));
-            EXPECT_EQ(Read32(png, at + 12), uint32_t(h));
-        }
-        if (kind == "IDAT")
-            packed.insert(packed.end(), png.begin() + long(at) + 8, png.begin() + long(at) + 8 + n);
-        at += 12 + n;
-    }
-    EXPECT_EQ(kinds, (std::vector<std::string>{"IHDR", "IDAT", "IEND"}));
-    std::vector<uint8_t> raw(size_t(h) * (w * 3 + 1));
-    uLongf size = uLongf(raw.size());
-    ASSERT_EQ(uncompress(raw.data(), &size, packed.data(), uLong(packed.size())), Z_OK);
-    ASSERT_EQ(size, raw.size());
-    std::vector<uint8_t> back;
-    for (int y = 0; y < h; ++y) {
-        const uint8_t* line = raw.data() + size_t(y) * (w * 3 + 1);
-        ASSERT_EQ(line[0], 1);   // "Sub": each byte is the difference to the pixel on its left
-        for (int i = 0; i < w * 3; ++i)
-            back.push_back(uint8_t(line[1 + i] + (i >= 3 ? back[back.size() - 3] : 0)));
-    }
-    EXPECT_EQ(back, rgb);
-}
 
 class SoftwareFrameTest : public ::testing::Test {
 protected:
@@ -106,6 +61,36 @@ TEST_F(SoftwareFrameTest, ShapesFillWhereAskedAndBlendOverWhatIsThere)
     EXPECT_LT(frame->PixelAt(750, 880).r, 0.15f);   // and dark at the bottom
     ExpectColour(frame->PixelAt(500, 1000), {0, 1, 1, 1}, "line");
     ExpectColour(frame->PixelAt(500, 1015), {0, 0, 0, 1}, "beside the line");
+}
+
+TEST_F(SoftwareFrameTest, AScreenshotIsAnRgbPictureOfTheFrameAndAFailedSaveSaysWhy)
+{
+    Painter& p = frame->Begin();
+    p.FillRoundedRectGradient({100, 100, 880, 1700}, 80, {1, 0.8f, 0.1f, 1}, {0.1f, 0.2f, 0.9f, 1});
+    p.FillCircle({540, 960}, 300, {0.3f, 1, 0.4f, 0.5f});
+    frame->End();
+    const auto dir = std::filesystem::path(::testing::TempDir()) / "kestrel-screenshot";
+    std::filesystem::create_directories(dir);
+    const auto file = dir / "frame.png";
+    ASSERT_EQ(frame->SavePng(file), "");
+    EXPECT_FALSE(std::filesystem::exists(dir / "frame.png.part"));
+
+    SDL_Surface* loaded = IMG_Load(file.string().c_str());
+    ASSERT_NE(loaded, nullptr) << IMG_GetError();
+    EXPECT_EQ(loaded->format->format, Uint32(SDL_PIXELFORMAT_RGB24)) << "no alpha channel";
+    ASSERT_EQ(loaded->w, SoftwareFrame::WIDTH);
+    ASSERT_EQ(loaded->h, SoftwareFrame::HEIGHT);
+    std::vector<uint8_t> back;
+    for (int y = 0; y < loaded->h; ++y) {
+        const auto* row = static_cast<const uint8_t*>(loaded->pixels) + size_t(y) * size_t(loaded->pitch);
+        back.insert(back.end(), row, row + size_t(loaded->w) * 3);
+    }
+    SDL_FreeSurface(loaded);
+    EXPECT_TRUE(back == frame->Rgb()) << "the picture's pixels are the frame's";
+
+    const std::string error = frame->SavePng(dir / "missing-folder" / "frame.png");
+    EXPECT_NE(error.find("missing-folder"), std::string::npos) << error;
+    std::filesystem::remove_all(dir);
 }
 
 TEST_F(SoftwareFrameTest, TextStaysInItsBoxShrinkingToFitAndTheSameFrameIsTheSamePicture)
