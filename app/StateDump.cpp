@@ -74,6 +74,14 @@ nlohmann::json Tutorial(Engine& engine, GameManager* gm)
                      {"from", Point(hand->fromScreenPoint)},
                      {"to", Point(hand->toScreenPoint)},
                      {"at", Point(hand->ScreenPoint())}};
+        // The text's backdrop on the 1080 x 1920 screen, [x, y, width, height] from the top-left.
+        const auto* backdrop = hand->textBackground ? hand->textBackground->gameObject()->GetComponent<UiRect>() : nullptr;
+        if (backdrop) {
+            const Rect r = backdrop->ScreenRect();
+            t["hand"]["textRect"] = {r.x, r.y, r.width, r.height};
+        } else {
+            t["hand"]["textRect"] = nullptr;
+        }
     } else {
         t["hand"] = nullptr;
     }

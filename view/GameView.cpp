@@ -31,7 +31,6 @@ using kestrel::Vector3;
 
 namespace {
 
-constexpr float PI = 3.14159265358979f;
 constexpr float DRAG_LIFT = 0.35f;   // world units a dragged unit floats above the board
 
 // The grass field around the board, in world units, and the trees on it.
@@ -64,8 +63,7 @@ FigurePose::Action ActionOf(const std::string& state)
 
 float GameView::PixelsPerUnit(float depth) const
 {
-    const float tanHalf = std::tan(camera->fieldOfView * PI / 180.0f * 0.5f);
-    return camera->pixelHeight() / (2 * tanHalf * std::max(depth, 0.01f));
+    return camera->PixelsPerUnit(depth);
 }
 
 Color GameView::Lit(Color c) const { return Tint(c, light); }
@@ -333,12 +331,12 @@ void GameView::DrawUnitOverlay(Painter& p, const Player& unit)
     const float ppu = PixelsPerUnit(feet.z);
     const float figure = FigureSize(model ? model->drawSize : 1) * std::fabs(o->transform().lossyScale().y);
     const float k = ppu / 118.0f;   // 1 at the board's middle
-    const float height = std::max(9.0f, 0.12f * ppu);
-    Vector2 s{feet.x, feet.y - ((FIGURE_HEIGHT + lift) * figure + 0.14f) * ppu - height / 2};
+    const float height = std::max(9.0f, BAR_HEIGHT * ppu);
+    Vector2 s{feet.x, feet.y - ((FIGURE_HEIGHT + lift) * figure + BAR_OVER_HEAD) * ppu - height / 2};
     // Level badge on the left end of the health bar in the side's colour; the pair stays on the screen.
     if (const kestrel::Image* bar = canvas->healthBar.Get()) {
         const float width = 0.8f * ppu;
-        const float r = std::max(12.0f, 0.17f * ppu);
+        const float r = std::max(12.0f, BADGE_RADIUS * ppu);
         const float left = s.x - width / 2 + 0.1f * ppu;
         const float margin = 6;
         const float shift = std::max(0.0f, margin - (left - r - 3)) -

@@ -6,6 +6,7 @@
 #include "engine/core/Color.h"
 #include "engine/core/Math.h"
 #include "engine/render/Painter.h"
+#include "game/board/UnitModel.h"   // FIGURE_HEIGHT, FigureSize
 
 namespace TovikKestrel::view {
 
@@ -33,15 +34,6 @@ struct FigurePose {
     kestrel::Color light{1, 1, 1, 1};
     bool groundMarks = true;        // shadow and side ring (off for icons)
 };
-
-// Height of a figure in world units at drawSize 1, feet to the top of the head.
-constexpr float FIGURE_HEIGHT = 1.75f;
-
-// The drawn size of a unit for its catalogue size. Figures stand upright on the screen, so on the
-// pitched board camera a level-1 figure at 0.8 is about one cell row tall plus a little; higher
-// levels grow by less than the catalogue asks (a level-20 unit by 11 % rather than 38 %), so a
-// column of high levels still shows every unit and bar.
-inline float FigureSize(float drawSize) { return 0.8f * (1 + 0.3f * (drawSize - 1)); }
 
 void DrawFigure(kestrel::Painter& painter, const FigureLook& look, const FigurePose& pose);
 

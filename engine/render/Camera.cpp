@@ -1,5 +1,6 @@
 #include "engine/render/Camera.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cmath>
 
@@ -65,6 +66,8 @@ Vector3 Camera::WorldToScreenPointTopLeft(Vector3 world) const
 Vector3 Camera::ScreenToWorldPointTopLeft(Vector3 s) const { return ScreenToWorldPoint({s.x, height - s.y, s.z}); }
 
 Ray Camera::ScreenPointToRayTopLeft(Vector2 p) const { return ScreenPointToRay({p.x, height - p.y}); }
+
+float Camera::PixelsPerUnit(float depth) const { return height / (2 * TanHalfFov() * std::max(depth, 0.01f)); }
 
 CameraPose Camera::Pose() const { return {transform().position(), transform().rotation(), fieldOfView}; }
 

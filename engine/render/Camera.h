@@ -44,6 +44,9 @@ public:
     Vector3 ScreenToWorldPointTopLeft(Vector3 screenTopLeft) const;
     Ray ScreenPointToRayTopLeft(Vector2 pixelsFromTopLeft) const;
 
+    // Screen pixels one world unit spans across the view at this depth.
+    float PixelsPerUnit(float depth) const;
+
     CameraPose Pose() const;
     void ApplyPose(const CameraPose& pose);
 

@@ -571,7 +571,7 @@ GameScenes::GameSceneParts GameScenes::BuildGameScene(kestrel::Engine& engine)
     BuildOverlays(ui, gm);
     const Settings settings = BuildSettings(ui, canvas);
     if (kestrel::Platform::IsDevelopmentBuild()) {
-        kestrel::Text* fps = ui.Text(canvas, "FpsText", {20, 2, 200, 36}, "", 30, FAINT_TEXT);
+        kestrel::Text* fps = ui.Text(canvas, "FpsText", {170, 40, 200, 36}, "", 30, FAINT_TEXT);
         fps->alignment = kestrel::Text::Align::Left;
         fps->gameObject()->AddComponent<TovikSDK::FpsText>();
     }

@@ -5,6 +5,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/render/Camera.h"
+#include "game/board/UnitModel.h"
 
 namespace TovikKestrel {
 
@@ -13,12 +14,27 @@ using kestrel::Vector3;
 namespace {
 
 constexpr float SCREEN_MARGIN = 24;     // the text's backdrop keeps this far from the screen's edges
-constexpr float TEXT_GAP = 150;         // from the path's highest point up to the backdrop's bottom
+constexpr float FIGURE_MARGIN = 24;     // between the top of a figure's badge and the backdrop
+constexpr float FALLBACK_RISE = 270;    // a front-row figure's reach where no camera measures one
 constexpr float HAND_DEPTH = 170;       // the hand hangs below its fingertip; text placed below clears it
 constexpr float TEXT_PADDING = 90;      // added to the text's estimated width
 constexpr float GLYPH_WIDTH = 0.55f;    // a glyph's average advance, in font sizes
 
 float Distance(Vector3 a, Vector3 b) { return Vector3::Distance(a, b); }
+
+// How far up the screen a level-1 figure standing on the board under this screen point reaches,
+// its bar and badge included: its height at the depth where the camera's ray meets the ground.
+float FigureRise(const kestrel::Camera* camera, Vector3 screen)
+{
+    if (!camera)
+        return FALLBACK_RISE;
+    const kestrel::Ray ray = camera->ScreenPointToRayTopLeft({screen.x, screen.y});
+    if (ray.direction.y >= 0 || ray.origin.y <= 0)
+        return FALLBACK_RISE;
+    const Vector3 ground = ray.origin + ray.direction * (-ray.origin.y / ray.direction.y);
+    const float depth = camera->WorldToScreenPointTopLeft(ground).z;
+    return STANDING_HEIGHT * camera->PixelsPerUnit(depth);
+}
 
 }  // namespace
 
@@ -42,6 +58,7 @@ void TutoHand::init(const std::string& message, kestrel::GameObject* fromTransfo
     }
     fromScreenPoint = camera->WorldToScreenPointTopLeft(fromTransform->transform().position());
     toScreenPoint = camera->WorldToScreenPointTopLeft(toTransform->transform().position());
+    onInterface = false;
     point = fromScreenPoint;
     _speed = MoveTime > 0 ? Distance(fromScreenPoint, toScreenPoint) / MoveTime : 0;
     PlaceHand();
@@ -53,6 +70,7 @@ void TutoHand::init(const std::string& message, Vector3 fromPoint, Vector3 toPoi
     SetText(message);
     fromScreenPoint = fromPoint;
     toScreenPoint = toPoint;
+    onInterface = true;
     point = fromScreenPoint;
     PlaceHand();
     PlaceText();
@@ -114,8 +132,10 @@ void TutoHand::PlaceHand()
     rect->position = {point.x - rect->size.x * TIP_X, point.y - rect->size.y * TIP_Y};
 }
 
-// The backdrop sits centred over the path, above its highest point, or below the hand where there
-// is no room above; it is as wide as the text needs and always inside the screen.
+// The backdrop sits centred over the path and clear above the figures the player must see: the
+// one standing on each of the hand's points, or, where the hand rests on a button under the board,
+// the front row standing within a figure's height above it. Where there is no room above, it goes
+// below the hand. It is as wide as the text needs and always inside the screen.
 void TutoHand::PlaceText()
 {
     kestrel::Image* backdrop = textBackground.Get();
@@ -129,11 +149,14 @@ void TutoHand::PlaceText()
     const float width = std::min(maxWidth, chars * fontSize * GLYPH_WIDTH + TEXT_PADDING);
     const float height = rect->size.y;
     const float midX = (fromScreenPoint.x + toScreenPoint.x) / 2;
-    const float top = std::min(fromScreenPoint.y, toScreenPoint.y);
-    const float bottom = std::max(fromScreenPoint.y, toScreenPoint.y);
-    float y = top - TEXT_GAP - height;
+    const kestrel::Camera* camera = kestrel::Camera::Main(engine());
+    const float reaches = onInterface ? 2 : 1;   // figures stood over the point: on it, or a row above it
+    float figureTop = kestrel::REFERENCE_HEIGHT;
+    for (Vector3 p : {fromScreenPoint, toScreenPoint})
+        figureTop = std::min(figureTop, p.y - reaches * FigureRise(camera, p));
+    float y = figureTop - FIGURE_MARGIN - height;
     if (y < SCREEN_MARGIN)
-        y = bottom + HAND_DEPTH;
+        y = std::max(fromScreenPoint.y, toScreenPoint.y) + HAND_DEPTH;
     y = std::clamp(y, SCREEN_MARGIN, kestrel::REFERENCE_HEIGHT - SCREEN_MARGIN - height);
     const float x = std::clamp(midX - width / 2, SCREEN_MARGIN, kestrel::REFERENCE_WIDTH - SCREEN_MARGIN - width);
     rect->position = {x, y};

@@ -27,6 +27,7 @@ public:
     float _speed = 1;      // screen units per second
     float MoveTime = 1;    // seconds for one trip from start to end; set by the designer
     bool isShow = false;
+    bool onInterface = true;   // the points are on interface elements, not on the board
     std::string currentAnimation;   // the state last asked for
 
     // Sets the text and a path between the world positions of two scene objects, seen through the

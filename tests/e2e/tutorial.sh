@@ -117,6 +117,38 @@ expect_eq "tutorial complete" "$(t 12 '["checkpoint"]') $(field 12 'd["prefs"]["
 grep -q "LogSimpleEvent ns_tuto_complete" "$WORK/err.txt" || fail "no completion event in the log"
 [ "$(grep -c "LogSimpleEvent ns_tuto_complete" "$WORK/err.txt")" = 1 ] || fail "the completion event was logged more than once"
 
+# The text at every step: inside the screen, off the button the hand points at, and clear of the
+# figures (with bar and badge) standing on the hand's cell points; on a button step, clear of the
+# friend units in the front row just above it. A level-1 figure reaches at most FIGURE px above its
+# feet and HALF px to each side of them on this board.
+python3 - "$out" <<'PY' || fail "the tutorial text covers what it points at"
+import json, sys
+dumps = [json.loads(l) for l in sys.argv[1].splitlines() if l.startswith("{")]
+FIGURE, HALF = 262, 110
+def overlap(a, b):
+    return a[0] < b[0] + b[2] and b[0] < a[0] + a[2] and a[1] < b[1] + b[3] and b[1] < a[1] + a[3]
+errors = []
+# dump, the button the hand points at (none on cell steps), the cells whose units must show
+for n, button, cells in [(1, "StartButton", [2]), (3, "ShooterButtonCoin", [2]), (5, None, [2]),
+                         (9, "AttackerButtonCoin", [1]), (10, None, [2, 12])]:
+    d = dumps[n - 1]
+    hand = d["tutorial"]["hand"]
+    text = hand["textRect"]
+    step = f"{hand['text']!r} (dump {n})"
+    if not (0 <= text[0] and text[0] + text[2] <= 1080 and 0 <= text[1] and text[1] + text[3] <= 1920):
+        errors.append(f"{step}: text {text} leaves the screen")
+    if button and overlap(text, d["rects"][button]):
+        errors.append(f"{step}: text {text} covers {button} {d['rects'][button]}")
+    feet = [u["screen"] for u in d["friends"] if u["cell"] in cells]
+    if not button:
+        feet += [hand["from"], hand["to"]]
+    for x, y in feet:
+        if overlap(text, [x - HALF, y - FIGURE, 2 * HALF, FIGURE]):
+            errors.append(f"{step}: text {text} covers the figure standing at ({x:.0f}, {y:.0f})")
+print("\n".join(errors))
+sys.exit(1 if errors else 0)
+PY
+
 # The pictures: the highlighted button bright inside its frame, the rest of the shop dimmed.
 probe "$SHOTS/tuto-2-buy-shooter.png" \
   "shooter-button-lit 752 1510 1012 1570 blue 0.5" \
