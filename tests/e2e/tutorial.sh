@@ -120,17 +120,17 @@ grep -q "LogSimpleEvent ns_tuto_complete" "$WORK/err.txt" || fail "no completion
 # The text at every step: inside the screen, off the button the hand points at, and clear of the
 # figures (with bar and badge) standing on the hand's cell points; on a button step, clear of the
 # friend units in the front row just above it. A level-1 figure reaches at most FIGURE px above its
-# feet and HALF px to each side of them on this board.
-python3 - "$out" <<'PY' || fail "the tutorial text covers what it points at"
-import json, sys
+# feet and HALF px to each side of them on this board. ROWS: (dump, the button the hand points at
+# or None on a cell step, the cells whose units must show).
+check_text() {  # check_text DUMPS ROWS
+  python3 - "$1" "$2" <<'PY' || fail "the tutorial text covers what it points at"
+import ast, json, sys
 dumps = [json.loads(l) for l in sys.argv[1].splitlines() if l.startswith("{")]
 FIGURE, HALF = 262, 110
 def overlap(a, b):
     return a[0] < b[0] + b[2] and b[0] < a[0] + a[2] and a[1] < b[1] + b[3] and b[1] < a[1] + a[3]
 errors = []
-# dump, the button the hand points at (none on cell steps), the cells whose units must show
-for n, button, cells in [(1, "StartButton", [2]), (3, "ShooterButtonCoin", [2]), (5, None, [2]),
-                         (9, "AttackerButtonCoin", [1]), (10, None, [2, 12])]:
+for n, button, cells in ast.literal_eval(sys.argv[2]):
     d = dumps[n - 1]
     hand = d["tutorial"]["hand"]
     text = hand["textRect"]
@@ -145,9 +145,18 @@ for n, button, cells in [(1, "StartButton", [2]), (3, "ShooterButtonCoin", [2]),
     for x, y in feet:
         if overlap(text, [x - HALF, y - FIGURE, 2 * HALF, FIGURE]):
             errors.append(f"{step}: text {text} covers the figure standing at ({x:.0f}, {y:.0f})")
-print("\n".join(errors))
+if errors:
+    print("\n".join(errors))
 sys.exit(1 if errors else 0)
 PY
+}
+check_text "$out" '[(1, "StartButton", [2]), (3, "ShooterButtonCoin", [2]), (5, None, [2]),
+                    (9, "AttackerButtonCoin", [1]), (10, None, [2, 12])]'
+# Without the detailed lesson, level 1 shows the merge hint over the two shooters.
+printf 'pref set UseDetailTuto int 0\nuntil scene LumoMyLevel\nframes 40\ndump\n' >"$WORK/hint.txt"
+hint=$(run "$WORK/hint" "$WORK/hint.txt" 2>/dev/null) || fail "the merge hint script stopped"
+expect_eq "merge hint" "$(field 1 'd["tutorial"]["hand"]["text"]' <<<"$hint")" "Drag to merge"
+check_text "$hint" '[(1, None, [2, 3])]'
 
 # The pictures: the highlighted button bright inside its frame, the rest of the shop dimmed.
 probe "$SHOTS/tuto-2-buy-shooter.png" \

@@ -1,10 +1,11 @@
 // The layout of every screen of the match: the controls a player sees never overlap one another,
-// unless one lies inside the other. A control covered by a full-screen backdrop drawn after it
-// (a popup's dim, a result screen's) is not seen.
+// unless one lies inside the other, and the frame-rate label sits on none. A control covered by a
+// full-screen backdrop drawn after it (a popup's dim, a result screen's) is not seen.
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "engine/platform/Platform.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Ui.h"
 #include "game/match/PopupNewCharacter.h"
@@ -95,18 +96,21 @@ public:
         StepUntil([&] { return manager().WinMenu->activeSelf() || manager().LoseMenu->activeSelf(); });
         StepFrames(2);
     }
+    void Open()
+    {
+        ads = InstallFakeAds(engine);
+        store().SetFloat("PlayerCoins", 100000);
+        store().SetFloat("TryNewCharacterPopupChance", 0);
+        store().SetFloat("ExtraCoinPopupChance", 0);
+        LoadEmptyBoard(GetParam().level);
+        GetParam().open(*this);
+    }
     std::shared_ptr<FakeAds> ads;
 };
 
 TEST_P(ScreenLayoutTest, SeenControlsDoNotOverlapUnlessNested)
 {
-    ads = InstallFakeAds(engine);
-    store().SetFloat("PlayerCoins", 100000);
-    store().SetFloat("TryNewCharacterPopupChance", 0);
-    store().SetFloat("ExtraCoinPopupChance", 0);
-    LoadEmptyBoard(GetParam().level);
-    GetParam().open(*this);
-
+    Open();
     const std::vector<Control> seen = SeenControls(engine);
     ASSERT_FALSE(seen.empty());
     for (size_t i = 0; i < seen.size(); ++i)
@@ -118,6 +122,20 @@ TEST_P(ScreenLayoutTest, SeenControlsDoNotOverlapUnlessNested)
                     << "] overlaps " << b.name << " [" << b.rect.x << ", " << b.rect.y << ", " << b.rect.width << ", "
                     << b.rect.height << "]";
         }
+}
+
+// The development build's frame-rate label is drawn over the top bar; it must not sit on a control.
+TEST_P(ScreenLayoutTest, FrameRateLabelOverlapsNoSeenControl)
+{
+    Open();
+    kestrel::GameObject* label = engine.Find("FpsText");
+    if (!kestrel::Platform::IsDevelopmentBuild())
+        GTEST_SKIP() << "no frame-rate label outside development builds";
+    ASSERT_NE(label, nullptr);
+    const kestrel::Rect r = label->GetComponent<kestrel::UiRect>()->ScreenRect();
+    for (const Control& c : SeenControls(engine))
+        EXPECT_FALSE(Overlap(r, c.rect)) << "FpsText overlaps " << c.name << " [" << c.rect.x << ", " << c.rect.y
+                                         << ", " << c.rect.width << ", " << c.rect.height << "]";
 }
 
 INSTANTIATE_TEST_SUITE_P(
