@@ -124,7 +124,8 @@ TEST_P(ScreenLayoutTest, SeenControlsDoNotOverlapUnlessNested)
         }
 }
 
-// The development build's frame-rate label is drawn over the top bar; it must not sit on a control.
+// The development build's frame-rate label is drawn over the top bar; it must not sit on a control,
+// though a control round the whole screen (the unlock show's tap-anywhere) may hold it.
 TEST_P(ScreenLayoutTest, FrameRateLabelOverlapsNoSeenControl)
 {
     Open();
@@ -134,8 +135,9 @@ TEST_P(ScreenLayoutTest, FrameRateLabelOverlapsNoSeenControl)
     ASSERT_NE(label, nullptr);
     const kestrel::Rect r = label->GetComponent<kestrel::UiRect>()->ScreenRect();
     for (const Control& c : SeenControls(engine))
-        EXPECT_FALSE(Overlap(r, c.rect)) << "FpsText overlaps " << c.name << " [" << c.rect.x << ", " << c.rect.y
-                                         << ", " << c.rect.width << ", " << c.rect.height << "]";
+        EXPECT_TRUE(!Overlap(r, c.rect) || Inside(r, c.rect))
+            << "FpsText overlaps " << c.name << " [" << c.rect.x << ", " << c.rect.y << ", " << c.rect.width << ", "
+            << c.rect.height << "]";
 }
 
 INSTANTIATE_TEST_SUITE_P(
