@@ -489,19 +489,19 @@ Routine GameSimulator::Simulate()
             const int id = GetMergePlayerId(1);
             log("merge player " + std::to_string(id));
             MergePlayer(id);
-            co_await WaitForSeconds(0.5f);
+            co_await WaitForSeconds(STEP_SECONDS);
         }
 
-        // Buy phase: a coin toss says which kind goes first; 25 purchases at most in all.
+        // Buy phase: a coin toss says which kind goes first; MAX_ACTIONS purchases at most in all.
         const bool attackerFirst = engine().random().Value() < 0.5f;
         _count = 0;
         for (const bool attacker : {attackerFirst, !attackerFirst}) {
-            while ((attacker ? CanBuyAttacker() : CanBuyShooter()) && _count < 25) {
+            while ((attacker ? CanBuyAttacker() : CanBuyShooter()) && _count < MAX_ACTIONS) {
                 log(attacker ? "buy attacker" : "buy shooter");
                 ++_count;
                 if (GameManager* gm = manager())
                     attacker ? gm->OnAttackerButtonCoin() : gm->OnShooterButtonCoin();
-                co_await WaitForSeconds(0.5f);
+                co_await WaitForSeconds(STEP_SECONDS);
             }
         }
 
@@ -517,20 +517,20 @@ Routine GameSimulator::Simulate()
         }
 
         _mergeCount = 0;
-        while (GetMergePlayerId(_mergeChance) != 0 && _mergeCount < 25) {
+        while (GetMergePlayerId(_mergeChance) != 0 && _mergeCount < MAX_ACTIONS) {
             ++_mergeCount;
             const int id = GetMergePlayerId(1);
             log("merge player " + std::to_string(id));
             MergePlayer(id);
-            co_await WaitForSeconds(0.5f);
+            co_await WaitForSeconds(STEP_SECONDS);
         }
 
         _moveCount = 0;
-        while (CanMovePlayer() && _moveCount < 25) {
+        while (CanMovePlayer() && _moveCount < MAX_ACTIONS) {
             log("move player");
             ++_moveCount;
             MovePlayer();
-            co_await WaitForSeconds(0.5f);
+            co_await WaitForSeconds(STEP_SECONDS);
         }
 
         co_await WaitForSeconds(1.0f);
@@ -540,7 +540,7 @@ Routine GameSimulator::Simulate()
         WaitUntil finished([inState] { return inState({GameManager::State::Win, GameManager::State::Lose}); });
         co_await finished;
         log("game finished");
-        co_await WaitForSeconds(0.5f);
+        co_await WaitForSeconds(STEP_SECONDS);
 
         const std::string summary =
             ProgressSummary(GameManager::GetCurrentTimestamp(), SimulationStartTime(), GameManager::CurrentLevel(),
@@ -551,7 +551,7 @@ Routine GameSimulator::Simulate()
                 " " + summary + " Ld=" + std::to_string(GameManager::LevelDuration()));
             saveWin(TestRunId(), TestRun(), GameManager::CurrentLevel(), GameManager::TrialNumber(),
                     GameManager::LevelDuration());
-            co_await WaitForSeconds(0.5f);
+            co_await WaitForSeconds(STEP_SECONDS);
             if (GameManager::CurrentLevel() < MaxLevel()) {
                 co_await WaitForSeconds(1.0f);
                 if (GameManager* gm = manager())

@@ -23,6 +23,11 @@ class GameSimulator : public kestrel::Behaviour<GameSimulator> {
 public:
     static constexpr const char* DEFAULT_SERVER = "http://127.0.0.1:8765/";
     static constexpr const char* SERVER_PATH = "webgl/GameSimulator/";
+    // The pause in game time after each simulated action (a merge, a purchase, a move), as between
+    // a player's taps.
+    static constexpr float STEP_SECONDS = 0.5f;
+    // Purchases of one buy phase, and merges and moves after it, stop at this many each.
+    static constexpr int MAX_ACTIONS = 25;
     // The simulator server's address followed by SERVER_PATH; reports go to BASE_URL + "saveWin.php".
     static std::string BASE_URL;
     // "unknown" until a simulator's scene starts, then the build time.

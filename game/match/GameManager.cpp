@@ -50,7 +50,7 @@ void GameManager::Awake()
 
 void GameManager::Start()
 {
-    state = State::StartWait;
+    SetState(State::StartWait);
     friends.clear();
     enemies.clear();
     SetupBoard();
