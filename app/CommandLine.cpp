@@ -166,7 +166,9 @@ Options:
     --buy-attacker-chance P, --buy-shooter-chance P, --merge-chance P, --move-chance P
                           chance of each further purchase, merge or move, 0 to 1 (stored; default 0.9)
     --jobs N              N simulations side by side, each a process of its own with the data folder
-                          DIR/job-K (K = 1..N) under --data-dir and the seed --seed + K
+                          DIR/job-K (K = 1..N) under --data-dir and the seed --seed + K; the log
+                          ends with one summary line over all of them (levels won, levels per
+                          second in all, the multiple of the game's clock)
   --sim-server URL      address of the results server the simulator reports to; reports go to
                         URL/webgl/GameSimulator/saveWin.php (default http://127.0.0.1:8765/)
   --version             print the version and exit

@@ -32,6 +32,26 @@ namespace {
 volatile sig_atomic_t parallelStopRequested = 0;
 void OnParallelStop(int) { parallelStopRequested = 1; }
 
+// The figures of a run's summary, as one line of the file SUMMARY_FILE in its data folder: levels
+// won, frames, game seconds, seconds on the game's clock. --jobs adds up its jobs' files.
+constexpr const char* SUMMARY_FILE = "simulation-summary.txt";
+
+struct Figures {
+    long wins = 0, frames = 0;
+    double gameSeconds = 0, clockSeconds = 0;
+};
+
+std::string SummaryLine(const char* what, const Figures& f, double wall)
+{
+    char line[320];
+    std::snprintf(line, sizeof line,
+                  "%s: %ld levels won in %.2f s: %ld frames, %.0f s of game time and %.0f s on the "
+                  "game's clock (x%.0f), %.1f levels/s",
+                  what, f.wins, wall, f.frames, f.gameSeconds, f.clockSeconds, wall > 0 ? f.clockSeconds / wall : 0.0,
+                  wall > 0 ? double(f.wins) / wall : 0.0);
+    return line;
+}
+
 }  // namespace
 
 void SimulationRunner::WriteSettings()
@@ -119,13 +139,13 @@ int SimulationRunner::Run()
     e.SetService<TovikKestrel::SimulatorLineSink>(nullptr);
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
     const double clock = double(e.clock().NowMs() - clockStart) / 1000.0;
-    char summary[256];
-    std::snprintf(summary, sizeof summary,
-                  "Simulation: %d levels won in %.2f s: %d frames, %.0f s of game time and %.0f s on the "
-                  "game's clock (x%.0f), %.1f levels/s",
-                  wins, wall, e.time().frameCount - frameStart, e.time().time, clock, wall > 0 ? clock / wall : 0.0,
-                  wall > 0 ? wins / wall : 0.0);
-    Log::Info(summary);
+    const Figures figures{wins, e.time().frameCount - frameStart, e.time().time, clock};
+    Log::Info(SummaryLine("Simulation", figures, wall));
+    if (std::FILE* f = std::fopen((Platform::DataFolder() / SUMMARY_FILE).c_str(), "w")) {
+        std::fprintf(f, "%ld %ld %.17g %.17g\n", figures.wins, figures.frames, figures.gameSeconds,
+                     figures.clockSeconds);
+        std::fclose(f);
+    }
     if (app.QuitRequested()) {
         std::cerr << "kestrel: interrupted; the simulation goes on at the next start with --simulate\n";
         return 1;
@@ -168,10 +188,16 @@ int RunParallelSimulations(const CommandLine& options)
 
     std::vector<pid_t> children;
     int status = 0;
+    const auto wallStart = std::chrono::steady_clock::now();
+    auto jobFolder = [&](int k) { return base / ("job-" + std::to_string(k)); };
+    for (int k = 1; k <= options.jobs; ++k) {
+        std::error_code ignored;
+        std::filesystem::remove(jobFolder(k) / SUMMARY_FILE, ignored);   // a stale one would count twice
+    }
     for (int k = 1; k <= options.jobs; ++k) {
         std::vector<std::string> line = {self};
         line.insert(line.end(), shared.begin(), shared.end());
-        line.insert(line.end(), {"--data-dir", (base / ("job-" + std::to_string(k))).string(), "--seed",
+        line.insert(line.end(), {"--data-dir", jobFolder(k).string(), "--seed",
                                  std::to_string(seedBase + uint32_t(k))});
         std::vector<char*> argv;
         for (std::string& a : line)
@@ -205,6 +231,24 @@ int RunParallelSimulations(const CommandLine& options)
         if (code != 0 && status == 0)
             status = code;
     }
+    // One line over all the jobs: the total throughput at a glance.
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+    Figures total;
+    int reported = 0;
+    for (int k = 1; k <= int(children.size()); ++k)
+        if (std::FILE* f = std::fopen((jobFolder(k) / SUMMARY_FILE).c_str(), "r")) {
+            Figures job;
+            if (std::fscanf(f, "%ld %ld %lf %lf", &job.wins, &job.frames, &job.gameSeconds, &job.clockSeconds) == 4) {
+                total.wins += job.wins;
+                total.frames += job.frames;
+                total.gameSeconds += job.gameSeconds;
+                total.clockSeconds += job.clockSeconds;
+                ++reported;
+            }
+            std::fclose(f);
+        }
+    const std::string what = std::to_string(reported) + " of " + std::to_string(options.jobs) + " simulations";
+    Log::Info(SummaryLine(what.c_str(), total, wall));
     return status;
 }
 

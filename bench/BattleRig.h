@@ -50,6 +50,22 @@ public:
     // A fresh level with both halves full, the battle started and run until the armies have closed in.
     void StartBattle()
     {
+        FillBoard();
+        Engine::Scope scope(app->engine());
+        TovikKestrel::GameManager* gm = Manager();
+        for (auto* roster : {&gm->friends, &gm->enemies})
+            for (auto& p : *roster)
+                p->SetCurrentHealth(1000000);
+        gm->OnStartGame();
+        while (gm->state == TovikKestrel::GameManager::State::StartWait)
+            app->StepFrame();
+        for (int i = 0; i < 120; ++i)   // two seconds: the armies close in
+            app->StepFrame();
+    }
+
+    // A fresh level in preparation with both halves full and the units started.
+    void FillBoard()
+    {
         Engine& e = app->engine();
         Must("pref set PlayerPositions string ");   // both armies come from the spawns below
         Must("pref set EnemyPositions string ");
@@ -69,14 +85,6 @@ public:
                      std::to_string(cell));
             }
         app->StepFrame();   // start-up of the units
-        for (auto* roster : {&gm->friends, &gm->enemies})
-            for (auto& p : *roster)
-                p->SetCurrentHealth(1000000);
-        gm->OnStartGame();
-        while (gm->state == TovikKestrel::GameManager::State::StartWait)
-            app->StepFrame();
-        for (int i = 0; i < 120; ++i)   // two seconds: the armies close in
-            app->StepFrame();
     }
 
     bool Fighting()
@@ -90,6 +98,19 @@ public:
         Engine::Scope scope(app->engine());
         TovikKestrel::GameManager* gm = Manager();
         return gm ? int(gm->friends.size() + gm->enemies.size()) : 0;
+    }
+    // The world positions of the units of both sides, friends first.
+    std::vector<Vector3> UnitPositions(int& friends)
+    {
+        Engine::Scope scope(app->engine());
+        TovikKestrel::GameManager* gm = Manager();
+        std::vector<Vector3> out;
+        for (auto& p : gm->friends)
+            out.push_back(p->transform().position());
+        friends = int(out.size());
+        for (auto& p : gm->enemies)
+            out.push_back(p->transform().position());
+        return out;
     }
     int Projectiles()
     {

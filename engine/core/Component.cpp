@@ -14,6 +14,8 @@ void Component::SetEnabled(bool value)
     if (value == isEnabled)
         return;
     isEnabled = value;
+    if (value && owner)
+        owner->engine().StartCandidatesChanged();
     if (awoken && owner->activeInHierarchy()) {
         if (value)
             OnEnable();

@@ -281,6 +281,7 @@ void Engine::RegisterComponent(Component* component)
         if (component->hooks & (1u << h))
             hookLists[h].push_back(component);
     startPending.push_back(component);
+    startScanNeeded = true;
 }
 
 // One frame, in this order; the rest of the engine and the game name these steps.
@@ -337,6 +338,14 @@ void Engine::Step(double realDelta)
 
 void Engine::StartPass()
 {
+    const uint64_t epoch = GameObject::HierarchyEpoch();
+    if (!startScanNeeded && epoch == startScanEpoch) {
+        if (needsCompact)
+            CompactComponentLists();
+        return;
+    }
+    startScanNeeded = false;   // a Start hook that wakes or enables another sets it again
+    startScanEpoch = epoch;
     ++passDepth;
     const size_t count = startPending.size();   // those made from here on start in the next frame [ours]
     for (size_t i = 0; i < count; ++i) {

@@ -154,6 +154,8 @@ public:
     void RegisterComponent(Component* component);
     bool DeferringAwake() const { return awakeDeferDepth > 0; }
     void QueueAwake(GameObject* object) { deferredAwake.push_back(Ref<GameObject>(object)); }
+    // A component woke or was enabled: some waiting one may be ready to start.
+    void StartCandidatesChanged() { startScanNeeded = true; }
 
 private:
     void SwitchScene();
@@ -180,6 +182,10 @@ private:
     // in creation order, so that a pass visits only the components it calls.
     std::vector<Component*> hookLists[3];                    // Update, LateUpdate, FixedUpdate
     std::vector<Component*> startPending;
+    // The start pass looks at the waiting components only when one of them may have become ready
+    // (woken, enabled, added, or the hierarchy changed); most frames nothing did.
+    bool startScanNeeded = true;
+    uint64_t startScanEpoch = 0;
     int passDepth = 0;                                       // inside a pass, removals leave nulls
     void ForgetComponents(const std::function<bool(Component*)>& dead);
     void CompactComponentLists();

@@ -75,6 +75,7 @@ void GameObject::AwakePending()
 void GameObject::Wake(Component* c)
 {
     c->awoken = true;
+    eng->StartCandidatesChanged();
     c->Awake();
     if (c->isEnabled && activeInHierarchy())
         c->OnEnable();

@@ -91,6 +91,7 @@ public:
     // Any change that can alter some object's active-in-hierarchy (an activation, a new parent)
     // moves this on, which drops every object's cached answer.
     static void HierarchyChanged() { hierarchyEpoch.fetch_add(1, std::memory_order_relaxed); }
+    static uint64_t HierarchyEpoch() { return hierarchyEpoch.load(std::memory_order_relaxed); }
 
     const std::vector<std::unique_ptr<Component>>& Components() const { return components; }
     bool IsDestroyRequested() const { return destroyRequested; }

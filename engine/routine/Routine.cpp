@@ -130,7 +130,9 @@ void RoutineScheduler::Pump()
 {
     const size_t count = records.size();
     for (size_t i = 0; i < count; ++i) {
-        std::shared_ptr<RoutineRecord> r = records[i];
+        // A plain pointer: records are only dropped by Reap, never while the pump runs, and the
+        // list may grow (and move) under a resumed routine.
+        RoutineRecord* r = records[i].get();
         if (r->done || r->killed || !WaitHolds(*r))
             continue;
         r->wait = WaitKind::None;
@@ -163,6 +165,8 @@ void RoutineScheduler::KillOwnedBy(const Component* owner)
 
 void RoutineScheduler::Reap()
 {
+    if (std::none_of(records.begin(), records.end(), [](const auto& r) { return r->done || r->killed; }))
+        return;   // the common frame: nothing ended, and the partition below would allocate
     auto dead = std::stable_partition(records.begin(), records.end(),
                                       [](const auto& r) { return !(r->done || r->killed); });
     std::vector<std::shared_ptr<RoutineRecord>> doomed(std::make_move_iterator(dead),

@@ -87,6 +87,7 @@ rc=0
 expect_eq "parallel exit status" "$rc" 0
 expect_eq "parallel result lines" "$(grep -c '^w Id=' "$WORK/par.out")" 6
 expect_eq "parallel simulations" "$(sed 's/^w Id=\(T[0-9]*\) .*/\1/' "$WORK/par.out" | sort -u | wc -l)" 3
+grep -q '^\[info\] 3 of 3 simulations: 6 levels won in .* levels/s$' "$WORK/par.err" || fail "no combined summary: $(tail -3 "$WORK/par.err")"
 for k in 1 2 3; do
   job=$(run "$WORK/par/job-$k" "$WORK/dump.txt" 2>/dev/null)
   expect_eq "job $k test run" "$(field 1 'd["prefs"]["TestRun"]' <<<"$job")" 2
