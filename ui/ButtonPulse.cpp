@@ -15,18 +15,18 @@ float ButtonPulse::FactorAt(float seconds) const
     return 1 + amplitude * 0.5f * (1 - std::cos(phase * 6.2831853f));
 }
 
-void ButtonPulse::Awake() { restingScale = transform().localScale; }
+void ButtonPulse::Awake() { restingScale = transform().localScale(); }
 
 void ButtonPulse::Update()
 {
     elapsed += engine().time().deltaTime;
-    transform().localScale = restingScale * FactorAt(elapsed);
+    transform().SetLocalScale(restingScale * FactorAt(elapsed));
 }
 
 void ButtonPulse::OnDisable()
 {
     elapsed = 0;
-    transform().localScale = restingScale;
+    transform().SetLocalScale(restingScale);
 }
 
 }  // namespace TovikKestrel

@@ -5,16 +5,16 @@
 
 namespace TovikKestrel {
 
-void TovikButtonScale::Awake() { localScale = transform().localScale; }
+void TovikButtonScale::Awake() { localScale = transform().localScale(); }
 
 void TovikButtonScale::OnPointerDown(const kestrel::PointerEvent&)
 {
     // From the resting scale, so a second press does not shrink it further.
-    transform().localScale = localScale * PRESSED_SCALE;
+    transform().SetLocalScale(localScale * PRESSED_SCALE);
     if (SoundManager* sound = SoundManager::Instance())
         sound->PlayOneShot(sound->clickSound);
 }
 
-void TovikButtonScale::OnPointerUp(const kestrel::PointerEvent&) { transform().localScale = localScale; }
+void TovikButtonScale::OnPointerUp(const kestrel::PointerEvent&) { transform().SetLocalScale(localScale); }
 
 }  // namespace TovikKestrel

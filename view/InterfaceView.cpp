@@ -30,7 +30,7 @@ constexpr float PRESSED_SCALE = 0.95f;
 // widget still shows the press.
 float ScaleOf(GameObject* o)
 {
-    float s = o->transform().localScale.x;
+    float s = o->transform().localScale().x;
     if (auto* button = o->GetComponent<kestrel::Button>();
         button && button->pressed && s == 1.0f && !o->GetComponent<TovikButtonScale>())
         s = PRESSED_SCALE;

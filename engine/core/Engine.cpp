@@ -146,9 +146,9 @@ GameObject* Engine::Instantiate(GameObject* original, GameObject* parent)
         copy->layer = src->layer;
         copy->isActive = src->isActive;
         GameObject::HierarchyChanged();
-        copy->transform().localPosition = src->transform().localPosition;
-        copy->transform().localRotation = src->transform().localRotation;
-        copy->transform().localScale = src->transform().localScale;
+        copy->transform().SetLocalPosition(src->transform().localPosition());
+        copy->transform().SetLocalRotation(src->transform().localRotation());
+        copy->transform().SetLocalScale(src->transform().localScale());
         map.objectPairs.emplace_back(src, copy);
         for (const auto& c : src->Components()) {
             if (src->IsDoomed(c.get()))

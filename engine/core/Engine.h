@@ -118,6 +118,17 @@ public:
         return slot < services.size() ? static_cast<T*>(services[slot]) : nullptr;
     }
 
+    // Book-keeping of an engine part that is not a system (the list of cameras): one default-made
+    // T per engine, made at the first use and owned by the engine.
+    template <class T>
+    T& Local()
+    {
+        std::shared_ptr<void>& slot = SlotOf(locals, TypeSlot<T>());
+        if (!slot)
+            slot = std::make_shared<T>();
+        return *static_cast<T*>(slot.get());
+    }
+
     template <class T, class... Args>
     T& AddSystem(Args&&... args)
     {
@@ -214,6 +225,7 @@ private:
     }
     std::vector<Ref<Object>> instances;
     std::vector<void*> services;
+    std::vector<std::shared_ptr<void>> locals;
     std::vector<std::unique_ptr<EngineSystem>> systems;
     mutable std::vector<EngineSystem*> systemSlots;
     LiveRef previousCurrent;   // the engine current when this one was made

@@ -97,9 +97,11 @@ public:
     bool IsDestroyRequested() const { return destroyRequested; }
     bool SurvivesLoads() const;
 
+    // A component whose destruction is requested: lookups no longer find it.
+    bool IsDoomed(const Component* c) const;
+
 private:
     friend class Engine;
-    bool IsDoomed(const Component* c) const;
     void AwakePending();               // Awake for components not yet awoken, this subtree, creation order
     void Wake(Component* c);           // one component's Awake, then OnEnable if it is enabled and active
     void Deactivated();                // this subtree left the active hierarchy

@@ -3,6 +3,7 @@
 #include "engine/core/GameObject.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace kestrel {
 
@@ -21,13 +22,70 @@ void Transform::SetParent(Transform* newParent, bool keepWorld)
     GameObject::HierarchyChanged();
     if (newParent)
         newParent->childList.push_back(this);
+    Moved();
     if (keepWorld) {
         SetPosition(worldPos);
         SetRotation(worldRot);
         Vector3 ps = newParent ? newParent->lossyScale() : Vector3::One();
-        localScale = {ps.x != 0 ? worldScale.x / ps.x : 0, ps.y != 0 ? worldScale.y / ps.y : 0,
-                      ps.z != 0 ? worldScale.z / ps.z : 0};
+        SetLocalScale({ps.x != 0 ? worldScale.x / ps.x : 0, ps.y != 0 ? worldScale.y / ps.y : 0,
+                       ps.z != 0 ? worldScale.z / ps.z : 0});
     }
+}
+
+namespace {
+// Bit for bit, so that writing -0 over 0 still counts as a change.
+template <class T>
+bool Same(const T& a, const T& b) { return std::memcmp(&a, &b, sizeof(T)) == 0; }
+}  // namespace
+
+void Transform::SetLocalPosition(Vector3 value)
+{
+    if (Same(value, localPos))
+        return;   // agents at rest are placed where they stand every frame
+    localPos = value;
+    Moved();
+}
+
+void Transform::SetLocalRotation(Quaternion value)
+{
+    if (Same(value, localRot))
+        return;
+    localRot = value;
+    Moved();
+}
+
+void Transform::SetLocalScale(Vector3 value)
+{
+    if (Same(value, localScl))
+        return;
+    localScl = value;
+    Moved();
+}
+
+void Transform::Moved()
+{
+    // A kept world pose implies kept poses all the way up (ComputeWorld takes the parent's first),
+    // so below a transform that is already marked everything is marked too.
+    if (!worldKnown)
+        return;
+    worldKnown = false;
+    for (Transform* child : childList)
+        child->Moved();
+}
+
+void Transform::ComputeWorld() const
+{
+    // The same arithmetic as walking the chain at every read, so a kept value is bit for bit the
+    // value a fresh walk gives.
+    if (parentTransform) {
+        const WorldPose& up = parentTransform->World();
+        world.position = parentTransform->TransformPoint(localPos);
+        world.rotation = up.rotation * localRot;
+        world.scale = Vector3::Scale(up.scale, localScl);
+    } else {
+        world = {localPos, localRot, localScl};
+    }
+    worldKnown = true;
 }
 
 void Transform::SetAsLastSibling()
@@ -41,11 +99,9 @@ void Transform::SetAsLastSibling()
 
 Matrix4 Transform::LocalToWorld() const
 {
-    Matrix4 local = Matrix4::TRS(localPosition, localRotation, localScale);
+    Matrix4 local = Matrix4::TRS(localPos, localRot, localScl);
     return parentTransform ? parentTransform->LocalToWorld() * local : local;
 }
-
-Vector3 Transform::position() const { return parentTransform ? parentTransform->TransformPoint(localPosition) : localPosition; }
 
 Vector3 Transform::TransformPoint(Vector3 local) const
 {
@@ -53,10 +109,10 @@ Vector3 Transform::TransformPoint(Vector3 local) const
     // point, without building the matrices.
     Vector3 p = local;
     for (const Transform* t = this; t; t = t->parentTransform) {
-        if (t->localRotation == Quaternion::Identity() && t->localScale == Vector3::One())
-            p += t->localPosition;   // a plain holder: the common case
+        if (t->localRot == Quaternion::Identity() && t->localScl == Vector3::One())
+            p += t->localPos;   // a plain holder: the common case
         else
-            p = t->localPosition + t->localRotation * Vector3::Scale(t->localScale, p);
+            p = t->localPos + t->localRot * Vector3::Scale(t->localScl, p);
     }
     return p;
 }
@@ -66,28 +122,18 @@ void Transform::SetPosition(Vector3 world)
     // Under plain holders only, the parents' offsets are all there is to undo.
     Vector3 offset;
     for (const Transform* t = parentTransform; t; t = t->parentTransform) {
-        if (!(t->localRotation == Quaternion::Identity() && t->localScale == Vector3::One())) {
-            localPosition = parentTransform->WorldToLocal().MultiplyPoint(world);
+        if (!(t->localRot == Quaternion::Identity() && t->localScl == Vector3::One())) {
+            SetLocalPosition(parentTransform->WorldToLocal().MultiplyPoint(world));
             return;
         }
-        offset += t->localPosition;
+        offset += t->localPos;
     }
-    localPosition = world - offset;
-}
-
-Quaternion Transform::rotation() const
-{
-    return parentTransform ? parentTransform->rotation() * localRotation : localRotation;
+    SetLocalPosition(world - offset);
 }
 
 void Transform::SetRotation(Quaternion world)
 {
-    localRotation = parentTransform ? parentTransform->rotation().Inverse() * world : world;
-}
-
-Vector3 Transform::lossyScale() const
-{
-    return parentTransform ? Vector3::Scale(parentTransform->lossyScale(), localScale) : localScale;
+    SetLocalRotation(parentTransform ? parentTransform->rotation().Inverse() * world : world);
 }
 
 void Transform::LookAt(Vector3 target)

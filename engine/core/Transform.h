@@ -1,5 +1,9 @@
 #pragma once
 // Position, rotation and scale of a scene object, relative to its parent, and the object's children.
+// The world position, rotation and scale are kept once computed: a write through a setter (or a new
+// parent) marks the object and everything under it, and the next read of a marked one computes
+// again. Reads of an unmarked object cost a load; the frame reads world points far more often than
+// it moves objects.
 #include <vector>
 
 #include "engine/core/Math.h"
@@ -12,9 +16,12 @@ class Transform {
 public:
     explicit Transform(GameObject* owner) : owner(owner) {}
 
-    Vector3 localPosition;
-    Quaternion localRotation;
-    Vector3 localScale = Vector3::One();
+    Vector3 localPosition() const { return localPos; }
+    Quaternion localRotation() const { return localRot; }
+    Vector3 localScale() const { return localScl; }
+    void SetLocalPosition(Vector3 value);
+    void SetLocalRotation(Quaternion value);
+    void SetLocalScale(Vector3 value);
 
     GameObject* gameObject() const { return owner; }
     Transform* parent() const { return parentTransform; }
@@ -28,13 +35,13 @@ public:
 
     Matrix4 LocalToWorld() const;
     Matrix4 WorldToLocal() const { return LocalToWorld().InverseAffine(); }
-    Vector3 position() const;
+    Vector3 position() const { return World().position; }
     // A point of this transform's local space in world space.
     Vector3 TransformPoint(Vector3 local) const;
     void SetPosition(Vector3 world);
-    Quaternion rotation() const;
+    Quaternion rotation() const { return World().rotation; }
     void SetRotation(Quaternion world);
-    Vector3 lossyScale() const;
+    Vector3 lossyScale() const { return World().scale; }
     Vector3 forward() const { return rotation() * Vector3{0, 0, 1}; }
     Vector3 right() const { return rotation() * Vector3{1, 0, 0}; }
     Vector3 up() const { return rotation() * Vector3{0, 1, 0}; }
@@ -44,7 +51,25 @@ public:
 private:
     friend class GameObject;
     friend class Engine;
+    struct WorldPose {
+        Vector3 position;
+        Quaternion rotation;
+        Vector3 scale = Vector3::One();
+    };
+    const WorldPose& World() const
+    {
+        if (!worldKnown)
+            ComputeWorld();
+        return world;
+    }
+    void ComputeWorld() const;
+    void Moved();   // marks this transform and its whole subtree
     GameObject* owner;
+    Vector3 localPos;
+    Quaternion localRot;
+    Vector3 localScl = Vector3::One();
+    mutable WorldPose world;
+    mutable bool worldKnown = false;
     Transform* parentTransform = nullptr;
     std::vector<Transform*> childList;
 };

@@ -137,19 +137,28 @@ NavSystem::Vec2 NavSystem::Avoid(size_t self, float dt)
     lines.clear();
     // The neighbours it yields to, nearest first (ties by agent order), at most MAX_NEIGHBOURS of
     // them: a crowd is avoided by its front rank, and the constraints stay few.
-    neighbours.clear();
+    // Kept sorted while gathering: one insertion per candidate nearer than the tenth, no full sort.
+    struct Near {
+        float distSq;
+        size_t index;
+        bool operator<(const Near& o) const { return distSq < o.distSq || (distSq == o.distSq && index < o.index); }
+    };
+    Near nearest[MAX_NEIGHBOURS];
+    size_t found = 0;
     for (size_t j = 0; j < movers.size(); ++j) {
         const Mover& b = movers[j];
         if (j == self || b.agent->avoidancePriority > a.agent->avoidancePriority)
             continue;
-        neighbours.push_back({LengthSq(b.position - a.position), j});
+        const Near candidate{LengthSq(b.position - a.position), j};
+        if (found == MAX_NEIGHBOURS && !(candidate < nearest[found - 1]))
+            continue;
+        size_t at = found < MAX_NEIGHBOURS ? found++ : found - 1;
+        for (; at > 0 && candidate < nearest[at - 1]; --at)
+            nearest[at] = nearest[at - 1];
+        nearest[at] = candidate;
     }
-    if (neighbours.size() > MAX_NEIGHBOURS) {
-        std::nth_element(neighbours.begin(), neighbours.begin() + MAX_NEIGHBOURS, neighbours.end());
-        neighbours.resize(MAX_NEIGHBOURS);
-    }
-    std::sort(neighbours.begin(), neighbours.end());
-    for (const auto& [ignored, j] : neighbours) {
+    for (size_t n = 0; n < found; ++n) {
+        const size_t j = nearest[n].index;
         const Mover& b = movers[j];
         // Between equals the earlier agent takes a little less of the avoidance, so that mirror-image
         // meetings (two units crossing at right angles from equal distances) do not freeze [ours].

@@ -61,7 +61,6 @@ private:
     std::vector<Ref<NavMeshAgent>> agents;   // registration order; dead entries dropped each frame
     std::vector<Mover> movers;               // scratch: this frame's enabled agents
     std::vector<Line> lines;                 // scratch: one agent's avoidance constraints
-    std::vector<std::pair<float, size_t>> neighbours;   // scratch: (distance squared, mover index)
     static constexpr size_t MAX_NEIGHBOURS = 10;
     std::vector<Line> projected;             // scratch: the fallback program's constraints
 };

@@ -102,22 +102,17 @@ void Physics::PruneDestroyed()
 
 void Physics::FindContacts(std::vector<Contact>& out)
 {
-    struct Entry {
-        Collider* collider;
-        ColliderShape shape;
-        Bounds bounds;
-    };
-    std::vector<Entry> live;
-    live.reserve(colliders.size());
+    live.clear();
     for (const Ref<Collider>& ref : colliders)
         if (Collider* c = ref.Get(); TakesPart(c) && MeetsAnyLayer(c->gameObject()->layer)) {
             ColliderShape shape = c->WorldShape();
-            live.push_back({c, shape, shape.WorldBounds()});
+            live.push_back({c, shape, shape.WorldBounds(), live.size()});
         }
-    // Sweep and prune along x; the stable sort keeps registration order among equals, so the
-    // contacts come out in the same order on every run.
-    std::stable_sort(live.begin(), live.end(),
-                     [](const Entry& a, const Entry& b) { return a.bounds.min.x < b.bounds.min.x; });
+    // Sweep and prune along x; registration order among equals, so the contacts come out in the
+    // same order on every run.
+    std::sort(live.begin(), live.end(), [](const LiveCollider& a, const LiveCollider& b) {
+        return a.bounds.min.x < b.bounds.min.x || (!(b.bounds.min.x < a.bounds.min.x) && a.order < b.order);
+    });
     for (size_t i = 0; i < live.size(); ++i) {
         for (size_t j = i + 1; j < live.size() && live[j].bounds.min.x <= live[i].bounds.max.x; ++j) {
             Collider* a = live[i].collider;
@@ -142,6 +137,8 @@ void Physics::FixedStep()
 {
     PruneDestroyed();
     std::vector<Contact> now;
+    now.swap(spare);   // last step's list, emptied: its storage is reused
+    now.clear();
     FindContacts(now);
 
     // Every event of the step is collected before any callback runs, so callbacks never see the
@@ -159,6 +156,7 @@ void Physics::FixedStep()
     std::set_difference(now.begin(), now.end(), touching.begin(), touching.end(), std::back_inserter(begun), byKey);
     for (Contact& c : begun)
         events.push_back({Phase::Begin, std::move(c)});
+    spare = std::move(touching);
     touching = std::move(now);
 
     for (const Event& e : events)

@@ -70,6 +70,14 @@ private:
     std::vector<Ref<Collider>> colliders;   // registration order; entries read as none once destroyed
     uint32_t collides[MAX_LAYERS];          // row per layer: bit b set when it collides with layer b
     std::vector<Contact> touching;          // sorted by key
+    std::vector<Contact> spare;             // the list before, kept for its storage
+    struct LiveCollider {                   // this step's colliders, for the sweep
+        Collider* collider;
+        ColliderShape shape;
+        Bounds bounds;
+        size_t order;                       // registration order
+    };
+    std::vector<LiveCollider> live;
     uint64_t nextId = 1;
 };
 

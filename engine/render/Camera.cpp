@@ -3,13 +3,36 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <vector>
 
 #include "engine/core/Engine.h"
 
 namespace kestrel {
 
+namespace {
+// Every camera that has woken: a camera on an object that never became active cannot be the main one.
+struct CameraList {
+    std::vector<Ref<Camera>> cameras;
+};
+}  // namespace
+
+void Camera::Awake() { engine().Local<CameraList>().cameras.emplace_back(this); }
+
 Camera* Camera::Main(Engine& engine)
 {
+    auto& cameras = engine.Local<CameraList>().cameras;
+    std::erase_if(cameras, [](const Ref<Camera>& c) { return !c; });
+    Camera* only = nullptr;
+    int candidates = 0;
+    for (const Ref<Camera>& ref : cameras)
+        if (Camera* c = ref.Get();
+            c->enabled() && c->isMain && c->gameObject()->activeInHierarchy() && !c->gameObject()->IsDoomed(c)) {
+            only = c;
+            ++candidates;
+        }
+    if (candidates <= 1)
+        return only;
+    // Several: the first in hierarchy order.
     Camera* found = nullptr;
     engine.ForEachObject([&](GameObject* o) {
         if (found || !o->activeInHierarchy())

@@ -22,8 +22,11 @@ public:
     bool isMain = false;         // the main-camera tag
 
     // The first enabled camera tagged main on an active object, in hierarchy order; null when none.
-    // Walks every object: look it up once per frame, not per use.
+    // Costs a look at each camera that has woken; a walk of every object only when several could
+    // be the answer.
     static Camera* Main(Engine& engine);
+
+    void Awake() override;
 
     void SetScreenSize(float width, float height);
     float pixelWidth() const { return width; }

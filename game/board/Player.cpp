@@ -219,7 +219,7 @@ void Player::ShootAnimEvent()
     if (auto* mover = shot->GetComponent<ProjectileMover>())
         mover->Launch(target->gameObject());
     shot->transform().SetParent(nullptr, true);
-    shot->transform().localScale = Vector3::One();
+    shot->transform().SetLocalScale(Vector3::One());
     auto* projectile = shot->GetComponent<ShootObject>();
     projectile->SetAttack(attack);
     projectile->SetTarget(target);

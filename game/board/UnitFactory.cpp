@@ -59,7 +59,7 @@ kestrel::GameObject* UnitFactory::BuildTemplate(kestrel::Engine& engine, const U
                                                 kestrel::GameObject* parent)
 {
     kestrel::GameObject* o = engine.CreateGameObject(data.name, parent);
-    o->transform().localScale = kestrel::Vector3::One() * data.scale;
+    o->transform().SetLocalScale(kestrel::Vector3::One() * data.scale);
 
     auto* model = o->AddComponent<UnitModel>();
     model->body = data.look.body;
@@ -93,19 +93,19 @@ kestrel::GameObject* UnitFactory::BuildTemplate(kestrel::Engine& engine, const U
         p->ShootTemplate = BuildProjectileTemplate(engine, data, parent)->GetComponent<ShootObject>();
     }
     kestrel::GameObject* spawn = engine.CreateGameObject("ShootSpwanPoint", o);
-    spawn->transform().localPosition = {0, 1.0f, 0.45f};
+    spawn->transform().SetLocalPosition({0, 1.0f, 0.45f});
     p->ShootSpwanPoint = spawn;
 
     // The pole and target points of the figure's arm, for an inverse-kinematics set-up.
     kestrel::GameObject* pole = engine.CreateGameObject("IKPole", o);
-    pole->transform().localPosition = {0.45f, 0.9f, -0.3f};
+    pole->transform().SetLocalPosition({0.45f, 0.9f, -0.3f});
     pole->AddComponent<IKPole>();
     kestrel::GameObject* target = engine.CreateGameObject("IKTarget", o);
-    target->transform().localPosition = {0.3f, 1.0f, 0.5f};
+    target->transform().SetLocalPosition({0.3f, 1.0f, 0.5f});
     target->AddComponent<IKTarget>();
 
     kestrel::GameObject* canvasObject = engine.CreateGameObject("PlayerCanvas", o);
-    canvasObject->transform().localPosition = {0, CANVAS_HEIGHT, 0};
+    canvasObject->transform().SetLocalPosition({0, CANVAS_HEIGHT, 0});
     canvasObject->AddComponent<LookAtCamera>();   // the health bar and the damage text face the camera
     auto* canvas = canvasObject->AddComponent<PlayerCanvas>();
     kestrel::GameObject* bar = engine.CreateGameObject("PlayerCanvas.healthBar", canvasObject);

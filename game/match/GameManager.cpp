@@ -135,8 +135,8 @@ void GameManager::PopulateGameData()
     }
     if (data->SceneBackgroundTemplate) {
         kestrel::GameObject* background = engine().CreateGameObject("SceneBackground");
-        background->transform().localPosition = kestrel::Vector3::Zero();
-        background->transform().localScale = kestrel::Vector3::One();
+        background->transform().SetLocalPosition(kestrel::Vector3::Zero());
+        background->transform().SetLocalScale(kestrel::Vector3::One());
     }
     directionalLightColor = {data->DirectionalLightColor.r, data->DirectionalLightColor.g,
                              data->DirectionalLightColor.b, data->DirectionalLightColor.a};

@@ -114,7 +114,7 @@ void GameManager::OnShowCollection()
         if (!t)
             continue;
         kestrel::GameObject* card = engine().Instantiate(cardTemplate->gameObject(), content->gameObject());
-        card->transform().localScale = kestrel::Vector3::One();
+        card->transform().SetLocalScale(kestrel::Vector3::One());
         card->SetActive(true);
         card->GetComponent<PlayerScrollItem>()->Init(t->playerId, t->thumbnail, t->attack, t->health, t->playerName,
                                                      false);

@@ -46,7 +46,7 @@ void PopupNewCharacter::Reset()
     if (kestrel::GameObject* dialog = dialogParent.Get()) {
         if (auto* rect = dialog->GetComponent<kestrel::UiRect>(); rect && homeTaken)
             rect->position = home;
-        dialog->transform().localScale = Vector3::One();
+        dialog->transform().SetLocalScale(Vector3::One());
         dialog->SetActive(true);
     }
     if (background)
@@ -104,7 +104,7 @@ kestrel::Routine PopupNewCharacter::MoveToRoutine()
         const Vector3 next = at + (collectionPosition - at) * (step / remaining);
         MoveDialogTo(next);
         const float left = Vector3::Distance(next, collectionPosition);
-        dialog->transform().localScale = Vector3::One() * (total > 0 ? left / total : 0);
+        dialog->transform().SetLocalScale(Vector3::One() * (total > 0 ? left / total : 0));
         co_await kestrel::WaitForFrame();
     }
 }

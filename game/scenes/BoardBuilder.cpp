@@ -31,7 +31,7 @@ Board* BoardBuilder::Build(kestrel::Engine& engine, const char* name, int cols, 
             std::string cellName = std::string(isEnemy ? "EnemyGrid" : "FriendGrid") + std::to_string(i);
             kestrel::GameObject* cell = engine.CreateGameObject(cellName, root);
             cell->layer = DRAG_LAYER;
-            cell->transform().localPosition = CellPosition(cols, rows, i, isEnemy);
+            cell->transform().SetLocalPosition(CellPosition(cols, rows, i, isEnemy));
             auto* box = cell->AddComponent<kestrel::BoxCollider>();
             box->size = {CELL_SPACING * 0.92f, 0.2f, CELL_SPACING * 0.92f};   // top face at y = 0.1
             auto* grid = cell->AddComponent<Grid>();
@@ -43,11 +43,11 @@ Board* BoardBuilder::Build(kestrel::Engine& engine, const char* name, int cols, 
     // The drag surface across the board area lies below the cells' top faces.
     kestrel::GameObject* surface = engine.CreateGameObject(std::string(name) + ".DragSurface", root);
     surface->layer = DRAG_LAYER;
-    surface->transform().localPosition = {0, -0.5f, 0};
+    surface->transform().SetLocalPosition({0, -0.5f, 0});
     auto* plane = surface->AddComponent<kestrel::BoxCollider>();
     plane->size = {float(cols) * CELL_SPACING + 6.0f, 1.0f, 2.0f * (CENTRE_GAP + float(rows) * CELL_SPACING) + 6.0f};
     kestrel::GameObject* aim = engine.CreateGameObject(std::string(name) + ".Aim", root);
-    aim->transform().localPosition = {0, 0, framing.aimZ};
+    aim->transform().SetLocalPosition({0, 0, framing.aimZ});
     board->Aim = aim;
     const float pitch = framing.pitchDegrees * 3.14159265358979f / 180.0f;
     board->cameraOffset = {0, framing.distance * std::sin(pitch), -framing.distance * std::cos(pitch)};

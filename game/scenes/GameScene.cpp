@@ -516,7 +516,7 @@ GameScenes::GameSceneParts GameScenes::BuildGameScene(kestrel::Engine& engine)
     // the whole figure stands in the lower two thirds, under the title and the name. It flies in
     // within a second; the way back is a cut, so the board is there when the popup opens.
     kestrel::GameObject* look = engine.CreateGameObject("VcamCharacterAim.look", aim);
-    look->transform().localPosition = {0, 0.85f, 0};
+    look->transform().SetLocalPosition({0, 0.85f, 0});
     kestrel::GameObject* characterShot = engine.CreateGameObject("vCamCharacter");
     auto* characterCam = characterShot->AddComponent<kestrel::VirtualCamera>();
     characterCam->follow = aim;
@@ -534,7 +534,7 @@ GameScenes::GameSceneParts GameScenes::BuildGameScene(kestrel::Engine& engine)
     rigCameras->shots = {{"BoardPortrait", vcam->GetComponent<kestrel::VirtualCamera>()}, {"Character", characterCam}};
 
     kestrel::GameObject* confetti = engine.CreateGameObject("winConfetti");
-    confetti->transform().localPosition = {0, 4, 0};
+    confetti->transform().SetLocalPosition({0, 4, 0});
     confetti->AddComponent<kestrel::ParticleSystem>();
     confetti->SetActive(false);
     gm->winConfetti = confetti;

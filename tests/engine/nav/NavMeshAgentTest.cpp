@@ -21,7 +21,7 @@ protected:
     NavMeshAgent* MakeAgent(const std::string& name, Vector3 at, GameObject* parent = nullptr)
     {
         GameObject* o = engine.CreateGameObject(name, parent);
-        o->transform().localPosition = at;
+        o->transform().SetLocalPosition(at);
         return o->AddComponent<NavMeshAgent>();
     }
     // Steps frames for the given seconds, calling watch after each.
@@ -249,7 +249,7 @@ TEST_F(NavTest, LessImportantAgentYieldsAndTheImportantOneKeepsItsLine)
         local.AddSystem<NavSystem>(local);
         auto make = [&](const char* name, Vector3 at, int priority) {
             GameObject* o = local.CreateGameObject(name);
-            o->transform().localPosition = at;
+            o->transform().SetLocalPosition(at);
             auto* agent = o->AddComponent<NavMeshAgent>();
             agent->avoidancePriority = priority;
             return agent;

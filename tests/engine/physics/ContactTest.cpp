@@ -50,7 +50,7 @@ private:
 class FixedMover : public Behaviour<FixedMover> {
 public:
     Vector3 target;
-    void FixedUpdate() override { transform().localPosition = target; }
+    void FixedUpdate() override { transform().SetLocalPosition(target); }
 };
 
 // Notes in its per-frame hook how many contacts its recorder had seen by then.
@@ -76,7 +76,7 @@ TEST_F(ContactTest, EnterFiresOnceWhenTheContactBeginsAndAgainAfterSeparation)
     StepFixed();
     EXPECT_TRUE(ra->log.empty());
 
-    b->transform().localPosition = {0.8f, 0, 0};
+    b->transform().SetLocalPosition({0.8f, 0, 0});
     StepFixed();
     EXPECT_EQ(ra->log, Log{"enter b"});
     EXPECT_EQ(rb->log, Log{"enter a"});
@@ -87,9 +87,9 @@ TEST_F(ContactTest, EnterFiresOnceWhenTheContactBeginsAndAgainAfterSeparation)
     StepFixed(10);   // still overlapping: not every step [doc]
     EXPECT_EQ(ra->log, Log{"enter b"});
 
-    b->transform().localPosition = {3, 0, 0};
+    b->transform().SetLocalPosition({3, 0, 0});
     StepFixed();
-    b->transform().localPosition = {0.5f, 0, 0};
+    b->transform().SetLocalPosition({0.5f, 0, 0});
     StepFixed(3);
     EXPECT_EQ(ra->log, (Log{"enter b", "exit b", "enter b"}));
     EXPECT_EQ(rb->log, (Log{"enter a", "exit a", "enter a"}));
@@ -105,7 +105,7 @@ TEST_F(ContactTest, EitherSideATriggerMakesItATriggerContact)
     StepFixed();
     EXPECT_EQ(rz->log, Log{"trigger unit"});
     EXPECT_EQ(ru->log, Log{"trigger zone"});
-    unit->transform().localPosition = {9, 0, 0};
+    unit->transform().SetLocalPosition({9, 0, 0});
     StepFixed();
     EXPECT_EQ(ru->log, (Log{"trigger zone", "trigger-exit zone"}));
 }
@@ -273,11 +273,11 @@ TEST_F(ContactTest, SweepFindsExactlyThePairsABruteForceCheckFinds)
             all.push_back(Sphere(name.c_str(), at, 0.3f + next() * 0.5f));
         else
             all.push_back(Capsule(name.c_str(), at, 0.3f, 1 + next()));
-        all.back()->transform().localRotation = Quaternion::Euler(next() * 90, next() * 90, 0);
+        all.back()->transform().SetLocalRotation(Quaternion::Euler(next() * 90, next() * 90, 0));
     }
     for (int step = 0; step < 4; ++step) {
         for (Collider* c : all)
-            c->transform().localPosition += Vector3{next() - 0.5f, 0, next() - 0.5f};
+            c->transform().SetLocalPosition(c->transform().localPosition() + Vector3{next() - 0.5f, 0, next() - 0.5f});
         StepFixed();
         int expected = 0;
         for (size_t i = 0; i < all.size(); ++i)

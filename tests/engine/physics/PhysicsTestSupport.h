@@ -20,7 +20,7 @@ protected:
     GameObject* Object(const char* name, Vector3 at, int layer = 0)
     {
         GameObject* o = engine.CreateGameObject(name);
-        o->transform().localPosition = at;
+        o->transform().SetLocalPosition(at);
         o->layer = layer;
         return o;
     }

@@ -59,11 +59,11 @@ INSTANTIATE_TEST_SUITE_P(
                      Ray{{0, 0, 0}, {0, 0, 7}}, true, 4.5f, {0, 0, -1}},
         // Long along z before turning: only the turn puts it across a ray 1.5 to the side.
         ShapeRayCase{"TurnedBox", [](ShapeRayTest& t) {
-                         t.Box("b", {0, 0, 5}, {1, 1, 4})->transform().localRotation = Quaternion::Euler(0, 90, 0);
+                         t.Box("b", {0, 0, 5}, {1, 1, 4})->transform().SetLocalRotation(Quaternion::Euler(0, 90, 0));
                      },
                      Ray{{1.5f, 0, 0}, {0, 0, 1}}, true, 4.5f, {0, 0, -1}},
         ShapeRayCase{"ScaledBox", [](ShapeRayTest& t) {
-                         t.Box("b", {0, 0, 10})->transform().localScale = {1, 1, 4};
+                         t.Box("b", {0, 0, 10})->transform().SetLocalScale({1, 1, 4});
                      },
                      ALONG_Z, true, 8, {0, 0, -1}},
         ShapeRayCase{"BoxCentreOffset", [](ShapeRayTest& t) { t.Box("b", {0, 0, 5})->center = {0, 0, -1}; },
@@ -73,7 +73,7 @@ INSTANTIATE_TEST_SUITE_P(
         ShapeRayCase{"BoxPassedBeside", [](ShapeRayTest& t) { t.Box("b", {0, 0, 5}); },
                      Ray{{0.6f, 0, 0}, {0, 0, 1}}, false, 0, {}},
         ShapeRayCase{"SphereScaledByLargestAxis", [](ShapeRayTest& t) {
-                         t.Sphere("s", {0, 0, 5})->transform().localScale = {1, 2, 1};
+                         t.Sphere("s", {0, 0, 5})->transform().SetLocalScale({1, 2, 1});
                      },
                      ALONG_Z, true, 4, {0, 0, -1}},
         ShapeRayCase{"SphereOffCentre", [](ShapeRayTest& t) { t.Sphere("s", {0, 0, 5}, 1); },
@@ -90,7 +90,7 @@ INSTANTIATE_TEST_SUITE_P(
         ShapeRayCase{"CapsuleAboveItsTop", [](ShapeRayTest& t) { t.Capsule("c", {0, 0, 5}, 0.5f, 3); },
                      Ray{{0, 1.6f, 0}, {0, 0, 1}}, false, 0, {}},
         ShapeRayCase{"CapsuleLyingAlongX", [](ShapeRayTest& t) {
-                         t.Capsule("c", {0, 0, 5}, 0.5f, 3)->transform().localRotation = Quaternion::Euler(0, 0, 90);
+                         t.Capsule("c", {0, 0, 5}, 0.5f, 3)->transform().SetLocalRotation(Quaternion::Euler(0, 0, 90));
                      },
                      Ray{{0.8f, 0, 0}, {0, 0, 1}}, true, 4.5f, {0, 0, -1}}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -145,7 +145,7 @@ TEST_F(PhysicsTest, ColliderContainingTheOriginIsNotHit)
     // One enclosing shape of each kind around the origin, and a target beyond them all [doc].
     Box("box around", {0, 0, 0}, {3, 3, 3});
     Sphere("sphere around", {0, 0, 0.5f}, 1);
-    Capsule("capsule around", {0, 0, 0}, 1, 4)->transform().localRotation = Quaternion::Euler(90, 0, 0);
+    Capsule("capsule around", {0, 0, 0}, 1, 4)->transform().SetLocalRotation(Quaternion::Euler(90, 0, 0));
     SphereCollider* target = Sphere("target", {0, 0, 9});
     RaycastHit hit;
     ASSERT_TRUE(physics.Raycast(ALONG_Z, 100, Physics::ALL_LAYERS, hit));
@@ -192,7 +192,7 @@ TEST(PhysicsSystemTest, CollidersMadeBeforeTheSystemAreFound)
 {
     Engine engine;
     GameObject* o = engine.CreateGameObject("early");
-    o->transform().localPosition = {0, 0, 4};
+    o->transform().SetLocalPosition({0, 0, 4});
     auto* sphere = o->AddComponent<SphereCollider>();
     Physics& physics = engine.AddSystem<Physics>(engine);
     RaycastHit hit;
@@ -204,7 +204,7 @@ TEST_F(PhysicsTest, InstantiatedCopyIsHitOnItsOwn)
 {
     SphereCollider* original = Sphere("original", {0, 0, 8});
     GameObject* copy = engine.Instantiate(original->gameObject());
-    copy->transform().localPosition = {0, 0, 4};
+    copy->transform().SetLocalPosition({0, 0, 4});
     RaycastHit hit;
     ASSERT_TRUE(physics.Raycast(ALONG_Z, 100, Physics::ALL_LAYERS, hit));
     EXPECT_EQ(hit.collider, copy->GetComponent<SphereCollider>());

@@ -27,8 +27,8 @@ protected:
     Camera* MakeCamera(Vector3 at, Quaternion rotation = {}, const char* name = "camera")
     {
         GameObject* o = engine.CreateGameObject(name);
-        o->transform().localPosition = at;
-        o->transform().localRotation = rotation;
+        o->transform().SetLocalPosition(at);
+        o->transform().SetLocalRotation(rotation);
         return o->AddComponent<Camera>();
     }
 };

@@ -35,8 +35,8 @@ protected:
     VirtualCamera* Shot(const char* name, Vector3 at, Quaternion rotation, float fov, int priority = 10)
     {
         GameObject* o = engine.CreateGameObject(name);
-        o->transform().localPosition = at;
-        o->transform().localRotation = rotation;
+        o->transform().SetLocalPosition(at);
+        o->transform().SetLocalRotation(rotation);
         auto* v = o->AddComponent<VirtualCamera>();
         v->fieldOfView = fov;
         v->priority = priority;
@@ -134,13 +134,13 @@ TEST_F(VirtualCameraTest, ShotFollowsItsTargetWithOffsetAndAimsAtItsLookAt)
 {
     GameObject* unit = engine.CreateGameObject("unit");
     GameObject* enemy = engine.CreateGameObject("enemy");
-    enemy->transform().localPosition = {0, 0, 20};
+    enemy->transform().SetLocalPosition({0, 0, 20});
     VirtualCamera* shot = Shot("follow", {}, {}, 50);
     shot->follow = Ref<GameObject>(unit);
     shot->lookAt = Ref<GameObject>(enemy);
     shot->offset = {0, 3, -4};
     StepFrames(1);
-    unit->transform().localPosition = {2, 0, 0};
+    unit->transform().SetLocalPosition({2, 0, 0});
     StepFrames(1);   // live without a blend: the camera keeps up in the same frame
     ExpectNear(camera->transform().position(), {2, 3, -4});
     ExpectNear(camera->transform().forward(), (Vector3{0, 0, 20} - Vector3{2, 3, -4}).Normalized());

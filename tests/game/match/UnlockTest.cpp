@@ -114,12 +114,12 @@ TEST_F(UnlockTest, ClosingThePopupFliesTheCardIntoTheCollectionIcon)
     popup.OnClose();
     StepFrames(3);
     ASSERT_TRUE(popup.gameObject()->activeSelf());   // in flight, shrinking
-    const float scale = popup.dialogParent->transform().localScale.x;
+    const float scale = popup.dialogParent->transform().localScale().x;
     EXPECT_GT(scale, 0.0f);
     EXPECT_LT(scale, 1.0f);
     StepUntil([&] { return !popup.gameObject()->activeSelf(); }, 120);
     EXPECT_EQ(popup.collectionAnimator->CurrentStateName(), "Collect");
-    EXPECT_EQ(popup.dialogParent->transform().localScale, kestrel::Vector3::One());   // reset for next time
+    EXPECT_EQ(popup.dialogParent->transform().localScale(), kestrel::Vector3::One());   // reset for next time
 
     // With the icon at the origin there is no flight.
     popup.collectionPosition = {};

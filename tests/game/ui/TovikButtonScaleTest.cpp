@@ -36,7 +36,7 @@ protected:
         rect->size = {200, 100};
         button->AddComponent<kestrel::Image>();
         button->AddComponent<kestrel::Button>()->onClick.Bind("OnPress", [this] { ++clicks; });
-        button->transform().localScale = {2, 2, 1};   // a resting scale that is not one
+        button->transform().SetLocalScale({2, 2, 1});   // a resting scale that is not one
         scale = button->AddComponent<TovikButtonScale>();
         engine.Step(FRAME);
     }
@@ -45,7 +45,7 @@ protected:
         engine.input().Queue(kind, at);
         engine.Step(FRAME);
     }
-    kestrel::Vector3 Scale() const { return button->transform().localScale; }
+    kestrel::Vector3 Scale() const { return button->transform().localScale(); }
 
     static constexpr double FRAME = 1.0 / 60;
     static constexpr kestrel::Vector2 ON{200, 150};

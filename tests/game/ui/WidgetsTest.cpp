@@ -135,7 +135,7 @@ TEST_F(WidgetsTest, VersionAndBuildTimeLabels)
 TEST_F(WidgetsTest, PulseSwellsFromTheRestingScaleAndReturnsToItWhenSwitchedOff)
 {
     kestrel::GameObject* holder = engine.CreateGameObject("ShooterButtonCoinHolder");
-    holder->transform().localScale = {2, 2, 2};
+    holder->transform().SetLocalScale({2, 2, 2});
     auto* pulse = holder->AddComponent<ButtonPulse>();
     pulse->period = 1;
     pulse->amplitude = 0.1f;
@@ -144,11 +144,11 @@ TEST_F(WidgetsTest, PulseSwellsFromTheRestingScaleAndReturnsToItWhenSwitchedOff)
     EXPECT_FLOAT_EQ(pulse->FactorAt(1), 1);
     engine.Step(FRAME);
     engine.Step(FRAME);   // half a period in
-    EXPECT_FLOAT_EQ(holder->transform().localScale.x, 2.2f);
+    EXPECT_FLOAT_EQ(holder->transform().localScale().x, 2.2f);
     pulse->SetEnabled(false);
-    EXPECT_EQ(holder->transform().localScale, (kestrel::Vector3{2, 2, 2}));
+    EXPECT_EQ(holder->transform().localScale(), (kestrel::Vector3{2, 2, 2}));
     engine.Step(FRAME);
-    EXPECT_EQ(holder->transform().localScale, (kestrel::Vector3{2, 2, 2}));
+    EXPECT_EQ(holder->transform().localScale(), (kestrel::Vector3{2, 2, 2}));
 }
 
 TEST_F(WidgetsTest, LookAtCameraFacesTheCameraWithoutItsSidewaysOffset)
