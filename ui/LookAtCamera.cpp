@@ -11,11 +11,18 @@ void LookAtCamera::LateUpdate()
     const kestrel::Camera* cam = camera.Get();
     if (!cam)
         return;
-    const kestrel::Vector3 own = transform().position();
-    const kestrel::Vector3 eye = cam->transform().position();
-    const kestrel::Vector3 forward = kestrel::Vector3{own.x, eye.y, eye.z} - own;
+    kestrel::Transform& t = transform();
+    const kestrel::Transform* parent = t.parent();
+    const Inputs now{t.position(), cam->transform().position(),
+                     parent ? parent->rotation() : kestrel::Quaternion::Identity(), t.localRotation()};
+    if (turned && now.Same(last))
+        return;
+    const kestrel::Vector3 forward = kestrel::Vector3{now.own.x, now.eye.y, now.eye.z} - now.own;
     if (forward.SqrMagnitude() > 1e-12f)
-        transform().SetRotation(kestrel::Quaternion::LookRotation(forward));
+        t.SetRotation(kestrel::Quaternion::LookRotation(forward));
+    last = now;
+    last.set = t.localRotation();
+    turned = true;
 }
 
 }  // namespace TovikKestrel

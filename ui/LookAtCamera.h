@@ -1,6 +1,8 @@
 #pragma once
 // Turns its object to face the main camera without following the camera's sideways offset: the
 // forward axis points at the camera's height and depth, at the object's own x.
+#include <cstring>
+
 #include "engine/core/Component.h"
 #include "engine/render/Camera.h"
 
@@ -11,7 +13,16 @@ public:
     void LateUpdate() override;
 
 private:
-    kestrel::Ref<kestrel::Camera> camera;   // looked up again only when gone: the lookup walks the scene
+    kestrel::Ref<kestrel::Camera> camera;   // looked up again only when gone
+    // What the last turn was computed from, and what it set: while all of it is unchanged the turn
+    // would set the same rotation again, so it is skipped (most bars stand still most frames).
+    struct Inputs {
+        kestrel::Vector3 own, eye;
+        kestrel::Quaternion parentRotation, set;
+        bool Same(const Inputs& o) const { return std::memcmp(this, &o, sizeof(Inputs)) == 0; }   // bit for bit
+    };
+    Inputs last{};
+    bool turned = false;
 };
 
 }  // namespace TovikKestrel

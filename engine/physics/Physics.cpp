@@ -104,7 +104,7 @@ void Physics::FindContacts(std::vector<Contact>& out)
 {
     live.clear();
     for (const Ref<Collider>& ref : colliders)
-        if (Collider* c = ref.Get(); TakesPart(c) && MeetsAnyLayer(c->gameObject()->layer)) {
+        if (Collider* c = ref.Get(); c && MeetsAnyLayer(c->gameObject()->layer) && TakesPart(c)) {
             ColliderShape shape = c->WorldShape();
             live.push_back({c, shape, shape.WorldBounds(), live.size()});
         }
