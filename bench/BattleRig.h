@@ -25,7 +25,8 @@ public:
         : dataDir(std::filesystem::temp_directory_path() / ("kestrel-bench-" + std::to_string(::getpid())))
     {
         std::filesystem::remove_all(dataDir);
-        std::vector<std::string> args{"--seed", "1", "--data-dir", dataDir.string()};
+        // No ads: a full-screen one would cover the battle that is measured.
+        std::vector<std::string> args{"--seed", "1", "--data-dir", dataDir.string(), "--ad-network", "fill=0"};
         if (!windowed)
             args.insert(args.begin(), "--headless");
         app = std::make_unique<app::App>(app::CommandLine::Parse(args));
