@@ -379,7 +379,8 @@ void Engine::Pass(unsigned which, Hook hook)
         CompactComponentLists();
 }
 
-void Engine::ForgetComponents(const std::function<bool(Component*)>& dead)
+template <class Dead>
+void Engine::ForgetComponents(const Dead& dead)
 {
     auto forget = [&](std::vector<Component*>& list) {
         for (Component*& c : list)

@@ -198,7 +198,8 @@ private:
     bool startScanNeeded = true;
     uint64_t startScanEpoch = 0;
     int passDepth = 0;                                       // inside a pass, removals leave nulls
-    void ForgetComponents(const std::function<bool(Component*)>& dead);
+    template <class Dead>
+    void ForgetComponents(const Dead& dead);   // a template: called for every entry of every list
     void CompactComponentLists();
     std::vector<Ref<GameObject>> destroyQueue;
     std::vector<std::pair<Ref<GameObject>, double>> delayedDestroys;
