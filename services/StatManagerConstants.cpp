@@ -14,9 +14,9 @@ std::string TovikAppInfo::StartSceneName = "LumoMyLevel";
 
 const std::string& StatManagerConstants::RCVAL_NS_GAME_CROSS_PROMOTION_JSON_MULTI()
 {
-    static const std::string value =
-        R"({"Items":[{"gameName":"Sample Game One","videoName":"sample-one.mp4","videoUrl":"https://example.invalid/videos/sample-one.mp4","clickUrl":"https://example.invalid/games/sample-one","identifier":"com.example.sampleone","weight":"10"},)"
-        R"({"gameName":"Sample Game Two","videoName":"sample-two.mp4","videoUrl":"https://example.invalid/videos/sample-two.mp4","clickUrl":"https://example.invalid/games/sample-two","identifier":"com.example.sampletwo","weight":"10"}]})";
+    // This build has no other game to promote: the list is set in remote configuration. A sample
+    // entry here would send every start, headless ones too, to an address that does not exist.
+    static const std::string value = R"({"Items":[]})";
     return value;
 }
 
