@@ -64,6 +64,30 @@ std::size_t CountDigits(std::string_view text, std::size_t from)
     return n;
 }
 
+// Well-formed UTF-8: no stray continuation bytes, no overlong forms, no surrogates, nothing past U+10FFFF.
+bool IsValidUtf8(std::string_view text)
+{
+    std::size_t i = 0;
+    while (i < text.size()) {
+        auto byte = static_cast<unsigned char>(text[i]);
+        std::size_t length = byte < 0x80 ? 1 : (byte >> 5) == 0x6 ? 2 : (byte >> 4) == 0xE ? 3 : (byte >> 3) == 0x1E ? 4 : 0;
+        if (length == 0 || i + length > text.size())
+            return false;
+        std::uint32_t code = length == 1 ? byte : byte & (0x7F >> length);
+        for (std::size_t k = 1; k < length; ++k) {
+            auto next = static_cast<unsigned char>(text[i + k]);
+            if ((next >> 6) != 0x2)
+                return false;
+            code = (code << 6) | (next & 0x3F);
+        }
+        constexpr std::uint32_t SMALLEST[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (code < SMALLEST[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+            return false;
+        i += length;
+    }
+    return true;
+}
+
 std::string Quoted(std::string_view value)
 {
     std::string quoted(1, '\'');
@@ -182,14 +206,21 @@ FormReading ReadResultForm(const FormFields& fields)
 
         switch (field.kind) {
         case FieldKind::Text:
+            // The id is shown on the page and in the export, so it must be text all the way through.
             if (value->empty())
                 return {std::nullopt, "field " + std::string(field.name) + ": empty"};
+            if (!IsValidUtf8(*value))
+                return {std::nullopt, "field " + std::string(field.name) + ": not valid UTF-8"};
+            if (value->find('\0') != std::string::npos)
+                return {std::nullopt, "field " + std::string(field.name) + ": holds a NUL character"};
             record.values[i] = *value;
             break;
         case FieldKind::WholeNumber:
-            if (auto number = ParseWholeNumber(*value))
+            if (auto number = ParseWholeNumber(*value)) {
+                if (i == FieldIndex("level") && *number < 1)  // levels count from 1; 0 and below are no level
+                    return {std::nullopt, "field level: not a level (must be 1 or more): " + Quoted(*value)};
                 record.values[i] = *number;
-            else
+            } else
                 return {std::nullopt, "field " + std::string(field.name) + ": not a whole number: " + Quoted(*value)};
             break;
         case FieldKind::Decimal:

@@ -3,11 +3,13 @@
 #include <httplib.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <iostream>
+#include <memory>
 
 #include "server/CsvExport.h"
 #include "server/Dashboard.h"
@@ -19,6 +21,13 @@ namespace {
 
 constexpr std::size_t FORM_SIZE_MAX = 64 * 1024;      // a report is well under 2 KB
 constexpr std::size_t KEEP_ALIVE_REQUESTS_MAX = 100000;  // one simulator may post all day on one connection
+// Longest silence within a request or an answer, and longest wait for the next request on a kept
+// connection: a simulator posts far more often, and a client that stalls longer frees its worker.
+constexpr time_t READ_TIMEOUT_SECONDS = 5;
+constexpr time_t WRITE_TIMEOUT_SECONDS = 5;
+constexpr time_t KEEP_ALIVE_TIMEOUT_SECONDS = 5;
+// Workers to spare: a few slow or idle connections must not leave none for the page or a report.
+constexpr std::size_t WORKER_COUNT = 64;
 constexpr const char* FORM_TYPE = "application/x-www-form-urlencoded";
 // The page loads nothing from anywhere and runs no script, whatever a record holds.
 constexpr const char* PAGE_POLICY = "default-src 'none'; style-src 'unsafe-inline'";
@@ -55,7 +64,8 @@ void Plain(httplib::Response& response, int status, const std::string& text)
 
 }  // namespace
 
-ResultServer::ResultServer(ResultStore& store, Log log) : store_(store), log_(std::move(log))
+ResultServer::ResultServer(ResultStore& store, Log log, std::size_t csvPageRecords)
+    : store_(store), log_(std::move(log)), csvPageRecords_(std::max<std::size_t>(csvPageRecords, 1))
 {
     if (!log_)
         log_ = [](const std::string& line) { std::cerr << "kestrel-results: " << line << std::endl; };
@@ -65,6 +75,10 @@ void ResultServer::Mount(httplib::Server& http)
 {
     http.set_payload_max_length(FORM_SIZE_MAX);
     http.set_keep_alive_max_count(KEEP_ALIVE_REQUESTS_MAX);
+    http.set_keep_alive_timeout(KEEP_ALIVE_TIMEOUT_SECONDS);
+    http.set_read_timeout(READ_TIMEOUT_SECONDS);
+    http.set_write_timeout(WRITE_TIMEOUT_SECONDS);
+    http.new_task_queue = [] { return new httplib::ThreadPool(WORKER_COUNT); };
     // The answer goes out as header and body writes; without this, Nagle holds the body back for
     // the client's delayed acknowledgement, some 40 ms a report.
     http.set_tcp_nodelay(true);
@@ -120,14 +134,44 @@ void ResultServer::Mount(httplib::Server& http)
     });
 
     http.Get("/runs.csv", [this](const httplib::Request&, httplib::Response& response) {
+        // The first page is read here, so that a store that cannot be read still answers 500.
+        auto cursor = std::make_shared<CsvCursor>();
         try {
-            response.set_header("Content-Disposition", "attachment; filename=\"kestrel-runs.csv\"");
-            response.set_content(ExportCsv(store_), "text/csv; charset=utf-8");
+            cursor->page = store_.RecordsAfter(0, csvPageRecords_);
         } catch (const StoreError& error) {
             log_(error.what());
-            Plain(response, 500, "the records could not be read");
+            return Plain(response, 500, "the records could not be read");
         }
+        response.set_header("Content-Disposition", "attachment; filename=\"kestrel-runs.csv\"");
+        response.set_chunked_content_provider("text/csv; charset=utf-8",
+            [this, cursor](std::size_t, httplib::DataSink& sink) { return WriteCsvChunk(*cursor, sink); });
     });
+}
+
+bool ResultServer::WriteCsvChunk(CsvCursor& cursor, httplib::DataSink& sink) const
+{
+    std::string chunk = cursor.headerSent ? std::string() : CsvHeader();
+    cursor.headerSent = true;
+    for (const StoredRecord& row : cursor.page)
+        AppendCsvRow(chunk, row);
+    bool last = cursor.page.size() < csvPageRecords_;
+    if (!cursor.page.empty())
+        cursor.lastId = cursor.page.back().id;
+    if (!chunk.empty() && !sink.write(chunk.data(), chunk.size()))
+        return false;
+    if (last) {
+        sink.done();
+        return true;
+    }
+    try {
+        cursor.page = store_.RecordsAfter(cursor.lastId, csvPageRecords_);
+    } catch (const StoreError& error) {
+        // Ending here cuts the chunked answer short, which the client sees as a failed download
+        // rather than taking a part of the records for all of them.
+        log_(error.what());
+        return false;
+    }
+    return true;
 }
 
 }  // namespace kestrel::results

@@ -90,7 +90,7 @@ struct ResultStore::Db {
     Statement insert;
     Statement runs;
     Statement runRecords;
-    Statement allRecords;
+    Statement recordsAfter;
 
     [[noreturn]] void Fail(const std::string& path, const std::string& what) const
     {
@@ -150,7 +150,7 @@ ResultStore::ResultStore(const std::string& path) : path_(path), db_(std::make_u
         "SELECT TestRunId, COUNT(*), COUNT(DISTINCT testRun), MIN(level), MAX(level), MAX(receivedAt) "
         "FROM results GROUP BY TestRunId ORDER BY MAX(id) DESC");
     db_->runRecords = db_->Prepare(path, SelectSql("WHERE TestRunId = ?"));
-    db_->allRecords = db_->Prepare(path, SelectSql(""));
+    db_->recordsAfter = db_->Prepare(path, SelectSql("WHERE id > ?") + " LIMIT ?");
 }
 
 ResultStore::~ResultStore() = default;
@@ -238,22 +238,21 @@ std::vector<StoredRecord> ResultStore::RunRecords(std::string_view testRunId) co
     return rows;
 }
 
-void ResultStore::ForEachRecord(const std::function<void(const StoredRecord&)>& visit) const
+std::vector<StoredRecord> ResultStore::RecordsAfter(std::int64_t afterId, std::size_t limit) const
 {
     std::lock_guard lock(mutex_);
-    sqlite3_stmt* query = db_->allRecords.get();
+    sqlite3_stmt* query = db_->recordsAfter.get();
     sqlite3_reset(query);
+    sqlite3_bind_int64(query, 1, afterId);
+    sqlite3_bind_int64(query, 2, std::int64_t(limit));
+    std::vector<StoredRecord> rows;
     int rc;
-    try {
-        while ((rc = sqlite3_step(query)) == SQLITE_ROW)
-            visit(ReadRow(query));
-    } catch (...) {
-        sqlite3_reset(query);
-        throw;
-    }
+    while ((rc = sqlite3_step(query)) == SQLITE_ROW)
+        rows.push_back(ReadRow(query));
     sqlite3_reset(query);
     if (rc != SQLITE_DONE)
         db_->Fail(path_, "cannot read the records");
+    return rows;
 }
 
 }  // namespace kestrel::results

@@ -3,7 +3,6 @@
 // plus the time of arrival. Write-ahead log with synchronous=FULL, so a record whose Add() returned
 // survives a crash of the process (and of the machine). Safe to share between threads.
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
@@ -54,8 +53,9 @@ public:
     std::vector<RunSummary> Runs() const;
     // The records of one TestRunId in order of arrival; empty when there are none.
     std::vector<StoredRecord> RunRecords(std::string_view testRunId) const;
-    // Every record in order of arrival. The store is locked meanwhile, so the visitor stays brief.
-    void ForEachRecord(const std::function<void(const StoredRecord&)>& visit) const;
+    // Up to limit records that arrived after the one with id afterId (0: from the first), in order
+    // of arrival. Long readers go page by page, so they hold the lock for one page at a time.
+    std::vector<StoredRecord> RecordsAfter(std::int64_t afterId, std::size_t limit) const;
 
 private:
     struct Db;  // the connection and its statements; keeps sqlite3.h out of this header

@@ -10,6 +10,7 @@
 #include <memory>
 #include <thread>
 
+#include "server/GuardedHttpServer.h"
 #include "server/ResultServer.h"
 #include "server/ResultStore.h"
 #include "server/ServerOptions.h"
@@ -52,7 +53,7 @@ int main(int argc, char** argv)
     if (secure)
         http = std::make_unique<httplib::SSLServer>(options.certificatePath.c_str(), options.keyPath.c_str());
     else
-        http = std::make_unique<httplib::Server>();
+        http = std::make_unique<GuardedHttpServer>();
     if (!http->is_valid()) {
         std::cerr << "kestrel-results: cannot use the certificate " << options.certificatePath << " with the key "
                   << options.keyPath << "\n";

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <string>
 #include <ostream>
 
 #include "tests/server/SampleForm.h"
@@ -83,6 +84,20 @@ TEST(ReadResultFormTest, ReadsEveryFieldAsItsKind)
     EXPECT_EQ(record.Decimal(FieldIndex("EnemyHealth")), 15e6);
     EXPECT_EQ(record.Decimal(FieldIndex("levelBonusMultiply")), 2.0);
     EXPECT_EQ(record.Whole(FieldIndex("DefaultAttackerCoin")), 500);
+}
+
+TEST(ReadResultFormTest, TestRunIdMustBeWellFormedTextWithoutNul)
+{
+    struct Case { std::string id; const char* error; };
+    using namespace std::string_literals;
+    for (const Case& c : {Case{"T\xC3\xB6\xF0\x9F\x98\x80", ""}, Case{"T\xC3(", "not valid UTF-8"},
+             Case{"\xC0\xAF", "not valid UTF-8"}, Case{"\xED\xA0\x80", "not valid UTF-8"},
+             Case{"\xF4\x90\x80\x80", "not valid UTF-8"}, Case{"T\xE2\x88", "not valid UTF-8"},
+             Case{"\x80T", "not valid UTF-8"}, Case{"T\0x"s, "holds a NUL character"}}) {
+        FormReading reading = ReadResultForm(testing::SampleForm(c.id));
+        EXPECT_EQ(reading.error, *c.error ? "field TestRunId: " + std::string(c.error) : "") << c.id;
+        EXPECT_EQ(reading.record.has_value(), !*c.error) << c.id;
+    }
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
 #include "server/ResultServer.h"
 
 #include <httplib.h>
+#include <netinet/in.h>
 #include <stdlib.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -12,6 +15,7 @@
 #include <thread>
 
 #include "server/CsvExport.h"
+#include "server/GuardedHttpServer.h"
 #include "tests/server/SampleForm.h"
 
 namespace kestrel::results {
@@ -21,8 +25,9 @@ namespace fs = std::filesystem;
 using testing::Edited;
 using testing::SampleForm;
 
-// The server's routes on a cpp-httplib server of its own on an ephemeral 127.0.0.1 port, over a
-// store in a fresh folder, and a client kept alive across requests like the simulator's.
+// The server's routes on a guarded HTTP server of its own on an ephemeral 127.0.0.1 port, over a
+// store in a fresh folder, and a client kept alive across requests like the simulator's. The CSV
+// export goes two records at a time, so that every export test crosses pages.
 class ResultServerTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -31,9 +36,9 @@ protected:
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         folder = pattern;
         store = std::make_unique<ResultStore>((folder / "results.sqlite").string());
-        routes = std::make_unique<ResultServer>(*store, [](const std::string&) {});
+        routes = std::make_unique<ResultServer>(*store, [](const std::string&) {}, /*csvPageRecords=*/2);
         routes->Mount(http);
-        int port = http.bind_to_any_port("127.0.0.1");
+        port = http.bind_to_any_port("127.0.0.1");
         ASSERT_GT(port, 0);
         listener = std::thread([this] { http.listen_after_bind(); });
         while (!http.is_running())  // stop() is a no-op until the accept loop runs
@@ -60,10 +65,28 @@ protected:
     }
     httplib::Result Get(const std::string& path) { return client->Get(path); }
 
+    // A raw connection to the server that has sent the start of a request and nothing more.
+    int OpenStalledRequest()
+    {
+        int socket = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(std::uint16_t(port));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        EXPECT_EQ(connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        const char start[] = "GET /runs.csv HTTP/1.1\r\nHost: 127.0";
+        EXPECT_EQ(send(socket, start, sizeof start - 1, MSG_NOSIGNAL), ssize_t(sizeof start - 1));
+        return socket;
+    }
+
+    // Slow clients are cut off after this long; long enough for any real request on loopback.
+    static constexpr std::chrono::milliseconds REQUEST_DEADLINE{1500};
+
     fs::path folder;
     std::unique_ptr<ResultStore> store;
     std::unique_ptr<ResultServer> routes;
-    httplib::Server http;
+    GuardedHttpServer http{REQUEST_DEADLINE};
+    int port = 0;
     std::thread listener;
     std::unique_ptr<httplib::Client> client;
 };
@@ -109,6 +132,9 @@ INSTANTIATE_TEST_SUITE_P(Fields, BadReportTest, ::testing::Values(
     BadReport{"level", nullptr, "missing field: level"},
     BadReport{"DefaultAttackerCoin", nullptr, "missing field: DefaultAttackerCoin"},
     BadReport{"TestRunId", "", "field TestRunId: empty"},
+    BadReport{"TestRunId", "T\xFF\xFE", "field TestRunId: not valid UTF-8"},
+    BadReport{"level", "0", "field level: not a level (must be 1 or more): '0'"},
+    BadReport{"level", "-3", "field level: not a level (must be 1 or more): '-3'"},
     BadReport{"level", "x", "field level: not a whole number: 'x'"},
     BadReport{"trialNumber", "2,0", "field trialNumber: not a whole number: '2,0'"},
     BadReport{"PlayerUnit", "", "field PlayerUnit: not a whole number: ''"},
@@ -151,6 +177,51 @@ TEST_F(ResultServerTest, CsvHasTheFieldNamesAndEveryRecordQuotedWhereNeeded)
     EXPECT_NE(csv.find("\r\n\"run \"\"two\"\", late\nedition\",1,2,"), std::string::npos);
 }
 
+TEST_F(ResultServerTest, CsvIsStreamedPageByPageWithEveryRecordOnceInOrder)
+{
+    for (int level = 1; level <= 5; ++level)  // three pages of two, the last one short
+        ASSERT_EQ(Post(SampleForm("T1", 1, level))->status, 200);
+
+    auto answer = Get("/runs.csv");
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->status, 200);
+    EXPECT_EQ(answer->get_header_value("Transfer-Encoding"), "chunked");
+    std::vector<std::string> rows;
+    for (std::size_t at = answer->body.find("\r\n"); at != std::string::npos && at + 2 < answer->body.size();) {
+        std::size_t end = answer->body.find("\r\n", at + 2);
+        rows.push_back(answer->body.substr(at + 2, end - at - 2));
+        at = end;
+    }
+    ASSERT_EQ(rows.size(), 5u);
+    for (int level = 1; level <= 5; ++level)
+        EXPECT_TRUE(rows[level - 1].starts_with("T1,1," + std::to_string(level) + ",")) << rows[level - 1];
+}
+
+TEST_F(ResultServerTest, TricklingClientsNeitherHoldWorkersPastTheDeadlineNorStarveOthers)
+{
+    // More stalled requests than a default pool has workers on most machines.
+    std::vector<int> stalled;
+    for (int i = 0; i < 24; ++i)
+        stalled.push_back(OpenStalledRequest());
+    ASSERT_EQ(Post(SampleForm("T1", 1, 1))->status, 200);
+    auto csv = Get("/runs.csv");
+    ASSERT_TRUE(csv);
+    EXPECT_EQ(csv->status, 200);
+
+    // One keeps trickling, a byte well within the read time-out each time: the deadline ends it.
+    int trickler = stalled.front();
+    bool cutOff = false;
+    for (int i = 0; i < 600 && !cutOff; ++i) {  // gives up after a minute
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        cutOff = send(trickler, "0", 1, MSG_NOSIGNAL) < 0;
+        char byte;
+        cutOff = cutOff || recv(trickler, &byte, 1, MSG_DONTWAIT) == 0;
+    }
+    EXPECT_TRUE(cutOff);
+    for (int socket : stalled)
+        close(socket);
+}
+
 TEST(CsvFieldTest, QuotesOnlyWhatWouldBreakTheRow)
 {
     EXPECT_EQ(CsvField("T123456"), "T123456");
@@ -158,6 +229,16 @@ TEST(CsvFieldTest, QuotesOnlyWhatWouldBreakTheRow)
     EXPECT_EQ(CsvField("say \"hi\""), "\"say \"\"hi\"\"\"");
     EXPECT_EQ(CsvField("two\r\nlines"), "\"two\r\nlines\"");
     EXPECT_EQ(CsvField(""), "");
+}
+
+TEST(CsvFieldTest, TextThatASpreadsheetWouldRunIsWrittenAsText)
+{
+    EXPECT_EQ(CsvField("=HYPERLINK(\"x\")"), "\"'=HYPERLINK(\"\"x\"\")\"");
+    EXPECT_EQ(CsvField("+1"), "'+1");
+    EXPECT_EQ(CsvField("-2+3"), "'-2+3");
+    EXPECT_EQ(CsvField("@SUM(A1)"), "'@SUM(A1)");
+    EXPECT_EQ(CsvField("\tcmd"), "'\tcmd");
+    EXPECT_EQ(CsvField("T=1"), "T=1");
 }
 
 TEST_F(ResultServerTest, PageShowsTheLatestRunAsChartsAndEscapesRecordTexts)
