@@ -1,8 +1,12 @@
 #include "app/AutomationScript.h"
 
 #include <clocale>
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <limits>
 #include <sstream>
 
 #include "app/App.h"
@@ -27,13 +31,23 @@ std::string Trim(const std::string& s)
     return s.substr(b, e - b + 1);
 }
 
+// A finite number; a point is the decimal separator here, whatever the locale.
 bool ParseDouble(const std::string& text, double& out)
 {
-    // A point is the decimal separator here, whatever the locale.
     std::istringstream in(text);
     in.imbue(std::locale::classic());
     in >> out;
-    return !in.fail() && in.eof();
+    return !in.fail() && in.eof() && std::isfinite(out);
+}
+
+// A finite number that a float holds without turning into infinity.
+bool ParseFloat(const std::string& text, float& out)
+{
+    double wide = 0;
+    if (!ParseDouble(text, wide) || std::abs(wide) > double(std::numeric_limits<float>::max()))
+        return false;
+    out = float(wide);
+    return true;
 }
 
 bool ParseInt(const std::string& text, long long& out)
@@ -68,6 +82,12 @@ int AutomationScript::RunFile(const std::string& path)
 {
     if (path == "-")
         return Run(std::cin);
+    // A folder opens like a file here and reads as empty: it would pass for a script that does nothing.
+    std::error_code error;
+    if (std::filesystem::is_directory(path, error)) {
+        std::cerr << "kestrel: the script " << path << " is a folder, not a file\n";
+        return 3;
+    }
     std::ifstream in(path);
     if (!in) {
         std::cerr << "kestrel: cannot open the script " << path << "\n";
@@ -91,6 +111,10 @@ int AutomationScript::Run(std::istream& in)
             return 3;
         }
     }
+    if (in.bad()) {
+        std::cerr << "kestrel: the script could not be read after line " << number << "\n";
+        return 3;
+    }
     return 0;
 }
 
@@ -106,8 +130,8 @@ std::string AutomationScript::Execute(const std::string& line)
 
     if (command == "frames") {
         long long n = 0;
-        if (!ParseInt(rest, n) || n < 0)
-            return "frames needs a count of frames";
+        if (!ParseInt(rest, n) || n < 0 || n > INT32_MAX)
+            return "frames needs a count of frames from 0 to " + std::to_string(INT32_MAX);
         return RunFrames(int(n));
     }
     if (command == "wait") {
@@ -120,7 +144,7 @@ std::string AutomationScript::Execute(const std::string& line)
         std::string what, name, timeoutText;
         args >> what >> name >> timeoutText;
         double timeout = 60;
-        if (!timeoutText.empty() && !ParseDouble(timeoutText, timeout))
+        if (!timeoutText.empty() && (!ParseDouble(timeoutText, timeout) || timeout < 0))
             return "the time-out must be a number of seconds";
         if (what == "state" && !name.empty())
             return UntilState(name, timeout);
@@ -137,10 +161,10 @@ std::string AutomationScript::Execute(const std::string& line)
         std::string kind;
         std::string xs, ys;
         args >> kind >> xs >> ys;
-        double x = 0, y = 0;
-        if (!ParseDouble(xs, x) || !ParseDouble(ys, y))
+        float x = 0, y = 0;
+        if (!ParseFloat(xs, x) || !ParseFloat(ys, y))
             return "pointer needs down|move|up X Y";
-        return Pointer(kind, float(x), float(y));
+        return Pointer(kind, x, y);
     }
     if (command == "pref")
         return Pref(rest);
@@ -452,10 +476,11 @@ std::string AutomationScript::Pref(const std::string& rest)
         return "";
     }
     if (type == "float") {
-        double v = 0;
-        if (!ParseDouble(Trim(value), v))
-            return "not a number (use a point as the decimal separator): '" + value + "'";
-        store.SetFloat(key, float(v));
+        float v = 0;
+        if (!ParseFloat(Trim(value), v))
+            return "not a finite number within the range of a float (use a point as the decimal separator): '" +
+                value + "'";
+        store.SetFloat(key, v);
         return "";
     }
     return "pref set needs int, float or string";

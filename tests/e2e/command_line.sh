@@ -24,6 +24,25 @@ run "$WORK/data" "$WORK/timeout.txt" 2>"$WORK/err" >/dev/null; status=$?
 set -e
 expect_eq "until time-out status" "$status" "3"
 
+# Numbers out of their range or not finite fail their line; nothing is run or stored in their place.
+for line in 'frames 4294967306' 'frames -1' 'pref set PlayerCoins float 1e40' 'pref set PlayerCoins float nan' \
+    'pref set PlayerCoins float inf' 'pointer down 1e39 10' 'until state Win -1' 'wait 1e999'; do
+  printf '%s\ndump\n' "$line" > "$WORK/number.txt"
+  set +e
+  out=$(run "$WORK/data" "$WORK/number.txt" 2>"$WORK/err"); status=$?
+  set -e
+  expect_eq "status of '$line'" "$status" "3"
+  [ -z "$out" ] || fail "'$line' did not stop the script"
+done
+
+# A script that cannot be read is an error, not an empty script.
+mkdir -p "$WORK/folder.txt"
+set +e
+run "$WORK/data" "$WORK/folder.txt" 2>"$WORK/err" >/dev/null; status=$?
+set -e
+expect_eq "folder as script status" "$status" "3"
+grep -q "folder" "$WORK/err" || fail "no message says the script is a folder"
+
 mkdir -p "$WORK/broken"
 head -c 4096 /dev/urandom > "$WORK/broken/prefs.sqlite"
 printf 'pref set CurrentLevel int 4\ndump\n' > "$WORK/pref.txt"
