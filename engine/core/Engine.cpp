@@ -73,6 +73,7 @@ Engine::~Engine()
     // No scope of the teardown's own may restore this engine once it is gone.
     const LiveRef outer = LiveRef::Of(currentEngine);
     currentEngine = this;
+    Log::FlushRepeated();
     instances.clear();
     systems.clear();
     for (Component* c : components)
@@ -497,6 +498,7 @@ void Engine::SwitchScene()
 {
     std::string name = *sceneManager.pending;
     sceneManager.pending.reset();
+    Log::FlushRepeated();  // the old scene's repeated warnings are counted up before the new one's
     std::vector<GameObject*> doomed;
     for (GameObject* root : RootObjects())
         if (!root->survivesLoads)

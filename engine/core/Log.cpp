@@ -2,12 +2,21 @@
 
 #include <chrono>
 #include <ctime>
+#include <map>
+#include <mutex>
+#include <set>
 
 namespace kestrel {
 namespace {
 
+struct Repeats {
+    long long count = 0;      // since the last flush, the written first one included
+    std::string lastMessage;  // the latest one, not written yet
+};
+
 struct LogState {
     std::mutex mutex;
+    std::map<std::string, Repeats, std::less<>> repeats;  // by kind, since the last flush
     std::set<std::string, std::less<>> channels;
     LogLevel minimum = LogLevel::Info;
     bool toStderr = true;
@@ -63,6 +72,34 @@ void Log::Debug(std::string_view channel, std::string_view message)
             return;
     }
     Write(LogLevel::Debug, message);
+}
+
+void Log::RepeatedWarning(std::string_view kind, std::string_view message)
+{
+    {
+        LogState& s = State();
+        std::lock_guard lock(s.mutex);
+        auto it = s.repeats.find(kind);
+        if (it != s.repeats.end()) {
+            ++it->second.count;
+            it->second.lastMessage.assign(message);
+            return;
+        }
+        s.repeats.emplace(std::string(kind), Repeats{1, std::string()});
+    }
+    Write(LogLevel::Warning, message);
+}
+
+void Log::FlushRepeated()
+{
+    std::map<std::string, Repeats, std::less<>> repeats;
+    {
+        std::lock_guard lock(State().mutex);
+        repeats.swap(State().repeats);
+    }
+    for (const auto& [kind, seen] : repeats)
+        if (seen.count > 1)
+            Write(LogLevel::Warning, seen.lastMessage + " (the last of " + std::to_string(seen.count - 1) + " more like this)");
 }
 
 void Log::EnableChannel(const std::string& channel)

@@ -20,6 +20,12 @@ public:
     static void Error(std::string_view message) { Write(LogLevel::Error, message); }
     // A debug line on a named channel; written only when the channel is switched on.
     static void Debug(std::string_view channel, std::string_view message);
+    // A warning that bad data may raise once per piece, thousands of times in a frame. The first
+    // of its kind is written at once; the later ones are only counted, and FlushRepeated() writes
+    // one line with the last of them and the count. The engine flushes at every scene load and
+    // when it ends.
+    static void RepeatedWarning(std::string_view kind, std::string_view message);
+    static void FlushRepeated();
 
     static void EnableChannel(const std::string& channel);
     static void SetMinimumLevel(LogLevel level);   // for standard error; the file takes every level

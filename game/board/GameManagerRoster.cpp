@@ -184,7 +184,7 @@ bool ListHasId(const std::string& list, int playerid, bool logBadPieces)
                 return true;
         } catch (const std::exception&) {
             if (logBadPieces)
-                kestrel::Log::Warning("GameManager: skipping an unlocked-list piece that is not an integer: '" + piece +
+                kestrel::Log::RepeatedWarning("unlocked-list piece", "GameManager: skipping an unlocked-list piece that is not an integer: '" + piece +
                                       "'");
         }
     }

@@ -62,7 +62,7 @@ std::vector<PlayerPos> PlayerPos::FromJson(const std::string& json)
         if (piece.place)
             out.push_back(*piece.place);
         else
-            kestrel::Log::Warning("PlayerPos: skipping an army piece that is not a JSON object: " + piece.text);
+            kestrel::Log::RepeatedWarning("army piece", "PlayerPos: skipping an army piece that is not a JSON object: " + piece.text);
     }
     return out;
 }

@@ -57,7 +57,7 @@ void PlaceStoredArmy(GameManager& gm, bool isEnemy)
     std::vector<ArmyPiece> moved;
     for (ArmyPiece& piece : PlayerPos::ReadPieces(gm.StoredArmyText(isEnemy))) {
         if (!piece.place || !gm.isPlayerIdExists(piece.place->playerId)) {
-            kestrel::Log::Warning(std::string("GameManager: keeping a stored ") + side + " army piece it cannot place: " +
+            kestrel::Log::RepeatedWarning("stored piece it cannot place", std::string("GameManager: keeping a stored ") + side + " army piece it cannot place: " +
                                   piece.text);
             unplaced.push_back(std::move(piece.text));
             continue;
@@ -79,7 +79,7 @@ void PlaceStoredArmy(GameManager& gm, bool isEnemy)
             }
         const PlayerPos& p = *piece.place;
         if (cell == -1) {
-            kestrel::Log::Warning(std::string("GameManager: no free ") + side + " cell for the stored unit " +
+            kestrel::Log::RepeatedWarning("stored unit without a free cell", std::string("GameManager: no free ") + side + " cell for the stored unit " +
                                   std::to_string(p.playerId) + " (row " + std::to_string(p.row) + " col " +
                                   std::to_string(p.col) + "); its record is kept for a later level");
             unplaced.push_back(std::move(piece.text));
