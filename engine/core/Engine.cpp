@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "engine/core/Log.h"
 #include "engine/prefs/MemoryPrefsStore.h"
 
 namespace kestrel {

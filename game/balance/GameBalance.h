@@ -11,12 +11,23 @@ namespace TovikKestrel {
 
 class Player;
 
-// One balance parameter: its key (remote and local), its local default, whether its setter saves.
+// The values of a parameter with which the game can still be played. Any other value, read from
+// either source, is refused with a warning and the local default is used in its place.
+enum class BalanceRange {
+    Finite,    // any number
+    Positive,  // above 0: a health, attack or cost, or a factor that scales one
+    Chance,    // 0 to 1
+    Level,     // 1 or more
+};
+
+// One balance parameter: its key (remote and local), its local default, whether its setter saves,
+// and the values it can take.
 template <class T>
 struct BalanceParam {
     const char* key;
     T localDefault;
     bool savedAtOnce;
+    BalanceRange range = BalanceRange::Finite;
 };
 
 class GameBalance : public kestrel::Behaviour<GameBalance> {

@@ -1,6 +1,10 @@
 // Balance parameters and their two sources, the balance object's lifetime, and the formulas with
 // their single-precision arithmetic and half-to-even rounding.
 #include <cmath>
+#include <string>
+#include <vector>
+
+#include "engine/core/Log.h"
 
 #include "game/balance/BalanceMath.h"
 #include "game/board/Player.h"
@@ -26,6 +30,59 @@ TEST_F(GameSceneTest, LocalSourceReadsTheDefaultsOfAnEmptyStore)
     EXPECT_EQ(b.DefaultAttackerHealth(), 777);
 }
 
+struct UnplayableValue {
+    const char* key;
+    const char* text;
+    float used;  // the local default
+};
+
+// Values with which nobody can play (a unit with no health, a cost of nothing, a chance of 3) are
+// refused from either source, present or absent, naming the key and the value.
+TEST_F(GameSceneTest, UnplayableBalanceValuesAreRefusedForTheLocalDefault)
+{
+    GameBalance b;
+    remote.values["UseLocalGameBalance"] = "0";
+    const std::vector<UnplayableValue> cases = {
+        {"DefaultAttackerHealth", "-100", 500}, {"DefaultAttackerAttack", "99999999999", 100},
+        {"DefaultShooterCoin", "0", 100}, {"DefaultShooterHealth", "", 100}, {"NextRequireFactor", "0", 1.2f},
+        {"NextPlayerFactor", "-2", 2.2f}, {"LevelBonusMultiply", "nan", 10}, {"EnemyHealthAdjustFactor", "-0.5", 0.8f},
+        {"LevelBonusChance", "1.5", 0.1f}, {"ExtraCoinPopupChance", "-0.1", 0.2f}, {"LargeBoardLevel", "0", 30},
+        {"NextLevelEnemyHealthFactor", "inf", 0.3f}};
+    auto read = [&](const std::string& key) -> float {
+        if (key == "DefaultAttackerHealth") return float(b.DefaultAttackerHealth());
+        if (key == "DefaultAttackerAttack") return float(b.DefaultAttackerAttack());
+        if (key == "DefaultShooterCoin") return float(b.DefaultShooterCoin());
+        if (key == "DefaultShooterHealth") return float(b.DefaultShooterHealth());
+        if (key == "NextRequireFactor") return b.NextRequireFactor();
+        if (key == "NextPlayerFactor") return b.NextPlayerFactor();
+        if (key == "LevelBonusMultiply") return b.LevelBonusMultiply();
+        if (key == "EnemyHealthAdjustFactor") return b.EnemyHealthAdjustFactor();
+        if (key == "LevelBonusChance") return b.LevelBonusChance();
+        if (key == "ExtraCoinPopupChance") return b.ExtraCoinPopupChance();
+        if (key == "LargeBoardLevel") return float(b.LargeBoardLevel());
+        return b.NextLevelEnemyHealthFactor();
+    };
+    for (const UnplayableValue& c : cases) {
+        if (*c.text)
+            remote.values[c.key] = c.text;
+        kestrel::Log::StartCapture();
+        EXPECT_EQ(read(c.key), c.used) << c.key << " = '" << c.text << "'";
+        EXPECT_EQ(read(c.key), c.used) << c.key << " = '" << c.text << "'";
+        std::string log = kestrel::Log::TakeCaptured();
+        std::string named = std::string("refusing ") + c.key + " = " + (*c.text ? "'" + std::string(c.text) + "'" : "");
+        EXPECT_NE(log.find(named), std::string::npos) << log;
+        EXPECT_EQ(log.find(named), log.rfind(named)) << "warned twice: " << log;
+    }
+
+    remote.values["UseLocalGameBalance"] = "1";  // the stored values are held to the same ranges
+    store().SetInt("DefaultAttackerCoin", -5);
+    store().SetFloat("BuyFreeCharacterChance", 2.0f);
+    EXPECT_EQ(b.DefaultAttackerCoin(), 500);
+    EXPECT_EQ(b.BuyFreeCharacterChance(), 0.2f);
+    store().SetFloat("BuyFreeCharacterChance", 1.0f);  // the ends of a range are playable
+    EXPECT_EQ(b.BuyFreeCharacterChance(), 1.0f);
+}
+
 TEST_F(GameSceneTest, OnlyTheExactTextOneSelectsTheLocalSource)
 {
     GameBalance b;
@@ -34,7 +91,7 @@ TEST_F(GameSceneTest, OnlyTheExactTextOneSelectsTheLocalSource)
     remote.values["EnemyHealthMode"] = "2";
     EXPECT_EQ(b.NextRequireFactor(), 1.5f);
     EXPECT_EQ(b.EnemyHealthMode(), 2);
-    EXPECT_EQ(b.DefaultAttackerHealth(), 0);   // no remote value and no fall-back on this path
+    EXPECT_EQ(b.NextLevelEnemyHealthFactor(), 0.0f);   // no remote value and no fall-back on this path
     EXPECT_FALSE(b.UseDetailTuto());
     b.SetEnemyHealthMode(1);                   // a setter never changes the source
     EXPECT_EQ(b.EnemyHealthMode(), 2);

@@ -126,8 +126,6 @@ TEST_F(LevelGenerationTest, FormulaFieldsOneOfEachTemplatePerPassStrongestFirst)
         {1000, {{202, 2}, {251, 1}, {201, 3}, {202, 0}}},
         {300, {{251, 2}}},   // equal to the strongest's health: that one is not fielded
         {100, {}},
-        {0, {}},
-        {-50, {}},
     };
     store().SetInt("IsLastRoundWin", 0);
     LoadEmptyBoard();
