@@ -239,7 +239,7 @@ void CheckClips(const UnitTemplateData& unit, FieldReader& reader)
         if (!action)
             reader.Fail("clips", std::string("no \"") + actionClip + "\" clip");
         const bool hasHit = std::any_of(action->events.begin(), action->events.end(),
-                                        [&](const auto& event) { return event.first == hitEvent; });
+                                        [&hit = hitEvent](const auto& event) { return event.first == hit; });
         if (!hasHit)
             reader.Fail("clips", std::string("\"") + actionClip + "\" has no " + hitEvent + " event");
     }
