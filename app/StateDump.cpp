@@ -146,7 +146,7 @@ nlohmann::json StateDump(Engine& engine)
 
     nlohmann::json prefs = nlohmann::json::object();
     for (const auto& [key, value] : engine.prefs().Entries())
-        std::visit([&](const auto& v) { prefs[key] = v; }, value);
+        std::visit([&prefs, &name = key](const auto& v) { prefs[name] = v; }, value);
     d["prefs"] = prefs;
 
     GameManager* gm = engine.Instance<GameManager>();
