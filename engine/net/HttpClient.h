@@ -2,12 +2,17 @@
 // HTTP client interface: GET and URL-encoded form posts. Requests run on worker threads; the
 // completion is posted to the main-thread queue, so callbacks run on the main thread. TLS
 // certificates are always verified.
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace kestrel {
+
+// Answers larger than this fail with a reason, their body dropped: no answer this game asks for
+// comes near it, and an endless one must not take the memory.
+inline constexpr std::size_t HTTP_BODY_MAX_BYTES = 16 * 1024 * 1024;
 
 struct HttpResponse {
     bool success = false;      // transfer finished and the status was 2xx

@@ -78,8 +78,8 @@ T ReadFrom(const BalanceParam<T>& p, bool local)
         return Playable(p, value, shown.str() + " (stored)");
     }
     std::string text = TovikSDK::StatManager::GetValueStr(p.key);
-    T value = std::is_same_v<T, int> ? T(TovikSDK::StatManager::ParseInt(text))
-                                     : T(TovikSDK::StatManager::ParseFloat(text));
+    T value = std::is_same_v<T, int> ? T(TovikSDK::StatManager::GetValueInt(p.key))
+                                     : T(TovikSDK::StatManager::GetValueFloat(p.key));
     return Playable(p, value, text.empty() ? std::string("(no remote value)") : "'" + text + "' (remote)");
 }
 

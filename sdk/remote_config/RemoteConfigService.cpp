@@ -1,6 +1,7 @@
 #include "sdk/remote_config/RemoteConfigService.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -66,6 +67,9 @@ struct Outcome {
 
 Outcome ParseDocument(const std::string& text)
 {
+    if (text.size() > REMOTE_DOCUMENT_MAX_BYTES)
+        return {false, {}, "the document holds " + std::to_string(text.size()) + " bytes, more than the " +
+                               std::to_string(REMOTE_DOCUMENT_MAX_BYTES) + " a document may have"};
     Outcome outcome;
     json doc = json::parse(text, nullptr, /*allow_exceptions=*/false);
     if (doc.is_discarded()) {
@@ -82,21 +86,58 @@ Outcome ParseDocument(const std::string& text)
     return outcome;
 }
 
+// Reads a whole document file. Only a regular file of at most REMOTE_DOCUMENT_MAX_BYTES is read:
+// a pipe or a device could block the reader or never end, and a huge file would take the memory.
+bool ReadDocumentFile(const fs::path& path, std::string& text, std::string& why)
+{
+    // Non-blocking, so that opening a pipe that has no writer returns at once.
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        why = "cannot open " + path.string() + ": " + std::strerror(errno);
+        return false;
+    }
+    struct stat info {};
+    bool ok = ::fstat(fd, &info) == 0;
+    if (!ok) {
+        why = "cannot read " + path.string() + ": " + std::strerror(errno);
+    } else if (!S_ISREG(info.st_mode)) {
+        why = path.string() + " is not a regular file";
+        ok = false;
+    } else if (std::uintmax_t(info.st_size) > REMOTE_DOCUMENT_MAX_BYTES) {
+        why = path.string() + " holds " + std::to_string(info.st_size) + " bytes, more than the " +
+              std::to_string(REMOTE_DOCUMENT_MAX_BYTES) + " a document may have";
+        ok = false;
+    }
+    text.clear();
+    char buffer[64 * 1024];
+    while (ok) {
+        ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            why = "cannot read " + path.string() + ": " + std::strerror(errno);
+            ok = false;
+        } else if (got == 0) {
+            break;
+        } else if (text.size() + std::size_t(got) > REMOTE_DOCUMENT_MAX_BYTES) {  // it grew while read
+            why = path.string() + " holds more than the " + std::to_string(REMOTE_DOCUMENT_MAX_BYTES) +
+                  " bytes a document may have";
+            ok = false;
+        } else {
+            text.append(buffer, std::size_t(got));
+        }
+    }
+    ::close(fd);
+    return ok;
+}
+
 Outcome ReadFileSource(const fs::path& path)
 {
+    std::string text;
     Outcome outcome;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        outcome.why = "cannot open " + path.string() + ": " + std::strerror(errno);
+    if (!ReadDocumentFile(path, text, outcome.why))
         return outcome;
-    }
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) {
-        outcome.why = "cannot read " + path.string();
-        return outcome;
-    }
-    return ParseDocument(text.str());
+    return ParseDocument(text);
 }
 
 // A file:// address as a local path; nullopt when it names another host.
@@ -177,8 +218,12 @@ struct RemoteConfigService::State {
             Log::Info("remote config: no activated values saved yet in " + file.string());
             return;
         }
-        std::ifstream in(file, std::ios::binary);
-        json doc = json::parse(in, nullptr, /*allow_exceptions=*/false);
+        std::string text, why;
+        if (!ReadDocumentFile(file, text, why)) {
+            Log::Error("remote config: ignoring the activated values: " + why);
+            return;
+        }
+        json doc = json::parse(text, nullptr, /*allow_exceptions=*/false);
         bool valid = doc.is_object();
         if (valid)
             for (const auto& [key, value] : doc.items())

@@ -1,6 +1,7 @@
 #pragma once
 // Stand-in for the remote configuration service: fetches a JSON object of keys from a file or an
 // http(s) address, keeps it aside until activated, and remembers the activated values across runs.
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -13,6 +14,10 @@
 #include "sdk/remote_config/RemoteValueSource.h"
 
 namespace kestrel::sdk {
+
+// The largest document a source may give, far above any real one; larger ones are refused and the
+// values in force are kept.
+inline constexpr std::size_t REMOTE_DOCUMENT_MAX_BYTES = 16 * 1024 * 1024;
 
 enum class FetchStatus { Success = 0, Failure = 1, Pending = 2 };
 enum class FailureReason { None = 0, Throttled = 1, Error = 2 };

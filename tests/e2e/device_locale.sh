@@ -29,7 +29,8 @@ expect_eq "stored chance, comma device" "$(field 1 'd["inputs"]["InputMergeChanc
 expect_eq "stored chance, point device" "$(field 1 'd["inputs"]["InputMergeChance"]' <<<"$point")" "0.75"
 expect_eq "the dump keeps the point" "$(field 1 'd["prefs"]["MergeChance"]' <<<"$comma")" "0.75"
 expect_eq "remote 2,5 on a comma device" "$(field 1 'd["inputs"]["InputNextPlayerFactor"]' <<<"$comma")" "2,5"
-expect_eq "remote 2,5 on a point device" "$(field 1 'd["inputs"]["InputNextPlayerFactor"]' <<<"$point")" "0"
+# Unreadable there, it reads as 0, with which no level can be played: the local default stands in.
+expect_eq "remote 2,5 on a point device" "$(field 1 'd["inputs"]["InputNextPlayerFactor"]' <<<"$point")" "2.2"
 expect_eq "remote 0.5 on a comma device" "$(field 1 'd["inputs"]["InputLevelBonusChance"]' <<<"$comma")" "0"
 expect_eq "remote 0.5 on a point device" "$(field 1 'd["inputs"]["InputLevelBonusChance"]' <<<"$point")" "0.5"
 echo "device locale ok"

@@ -25,9 +25,19 @@ void InitCurlOnce()
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
+struct Body {
+    std::string text;
+    bool tooLarge = false;  // the answer passed HTTP_BODY_MAX_BYTES and the transfer was stopped
+};
+
 size_t AppendBody(char* data, size_t size, size_t count, void* user)
 {
-    static_cast<std::string*>(user)->append(data, size * count);
+    auto* body = static_cast<Body*>(user);
+    if (body->text.size() + size * count > HTTP_BODY_MAX_BYTES) {
+        body->tooLarge = true;
+        return 0;  // stops the transfer with a write error
+    }
+    body->text.append(data, size * count);
     return size * count;
 }
 
@@ -57,7 +67,7 @@ HttpResponse Perform(const std::string& url, const FormFields* form, const std::
         return response;
     }
     char errorText[CURL_ERROR_SIZE] = {};
-    std::string body;
+    Body body;
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);  // signals and worker threads do not mix
@@ -73,6 +83,7 @@ HttpResponse Perform(const std::string& url, const FormFields* form, const std::
         curl_easy_setopt(curl, CURLOPT_CAINFO, caFile.c_str());
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, AppendBody);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
+    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(HTTP_BODY_MAX_BYTES));  // when the length is announced
     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, CheckAbort);
     curl_easy_setopt(curl, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(&abort));
@@ -96,8 +107,11 @@ HttpResponse Perform(const std::string& url, const FormFields* form, const std::
 
     CURLcode result = curl_easy_perform(curl);
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &response.status);
-    response.body = std::move(body);
-    if (result != CURLE_OK) {
+    response.body = std::move(body.text);
+    if (body.tooLarge || result == CURLE_FILESIZE_EXCEEDED) {
+        response.body.clear();
+        response.error = "the answer is larger than " + std::to_string(HTTP_BODY_MAX_BYTES) + " bytes";
+    } else if (result != CURLE_OK) {
         response.error = errorText[0] ? errorText : curl_easy_strerror(result);
     } else if (response.status < 200 || response.status > 299) {
         response.error = "HTTP " + std::to_string(response.status);

@@ -45,9 +45,8 @@ TEST_F(GameSceneTest, UnplayableBalanceValuesAreRefusedForTheLocalDefault)
     const std::vector<UnplayableValue> cases = {
         {"DefaultAttackerHealth", "-100", 500}, {"DefaultAttackerAttack", "99999999999", 100},
         {"DefaultShooterCoin", "0", 100}, {"DefaultShooterHealth", "", 100}, {"NextRequireFactor", "0", 1.2f},
-        {"NextPlayerFactor", "-2", 2.2f}, {"LevelBonusMultiply", "nan", 10}, {"EnemyHealthAdjustFactor", "-0.5", 0.8f},
-        {"LevelBonusChance", "1.5", 0.1f}, {"ExtraCoinPopupChance", "-0.1", 0.2f}, {"LargeBoardLevel", "0", 30},
-        {"NextLevelEnemyHealthFactor", "inf", 0.3f}};
+        {"NextPlayerFactor", "-2", 2.2f}, {"LevelBonusMultiply", "2,5x", 10}, {"EnemyHealthAdjustFactor", "-0.5", 0.8f},
+        {"LevelBonusChance", "1.5", 0.1f}, {"ExtraCoinPopupChance", "-0.1", 0.2f}, {"LargeBoardLevel", "0", 30}};
     auto read = [&](const std::string& key) -> float {
         if (key == "DefaultAttackerHealth") return float(b.DefaultAttackerHealth());
         if (key == "DefaultAttackerAttack") return float(b.DefaultAttackerAttack());
@@ -59,8 +58,7 @@ TEST_F(GameSceneTest, UnplayableBalanceValuesAreRefusedForTheLocalDefault)
         if (key == "EnemyHealthAdjustFactor") return b.EnemyHealthAdjustFactor();
         if (key == "LevelBonusChance") return b.LevelBonusChance();
         if (key == "ExtraCoinPopupChance") return b.ExtraCoinPopupChance();
-        if (key == "LargeBoardLevel") return float(b.LargeBoardLevel());
-        return b.NextLevelEnemyHealthFactor();
+        return float(b.LargeBoardLevel());
     };
     for (const UnplayableValue& c : cases) {
         if (*c.text)

@@ -26,19 +26,19 @@ TEST_F(StoredListWarningTest, GarbageListsWarnOncePerKindAndCountTheRestAtTheNex
         unlocked += "x" + std::to_string(i) + ",";
         army += "junk" + std::to_string(i) + "|";
     }
-    unlocked += "201";
+    unlocked += "202";  // not one of the first-start ids, which count as unlocked without a look
     store().SetString("UnlockedPlayers", unlocked);
     store().SetString("PlayerPositions", army);
     kestrel::Log::StartCapture();
     LoadEmptyBoard();
-    Spawn(201, 3);
+    Spawn(202, 3);
     for (int i = 0; i < 3; ++i)
         manager().UpdatePlayerPositions();  // reads the whole list once per unit on the board
     StepFrames(3);
 
     std::string log = kestrel::Log::TakeCaptured();
     EXPECT_EQ(Count(log, "skipping an unlocked-list piece"), 1u) << log.substr(0, 2000);
-    EXPECT_EQ(Count(log, "skipping an army piece"), 1u) << log.substr(0, 2000);
+    EXPECT_EQ(Count(log, "army piece it cannot place"), 1u) << log.substr(0, 2000);
     EXPECT_EQ(Count(log, "'x0'"), 1u);
 
     kestrel::Log::FlushRepeated();

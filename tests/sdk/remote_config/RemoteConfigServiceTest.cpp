@@ -1,6 +1,7 @@
 #include "sdk/remote_config/RemoteConfigService.h"
 
 #include <httplib.h>
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -190,6 +191,73 @@ TEST_F(RemoteConfigServiceTest, RefusedSourcesLeaveValuesInForce)
     FetchNow(*unreachable, 0, Expect::Faulted);
     EXPECT_EQ(unreachable->Info().reason, FailureReason::Error);
     EXPECT_EQ(unreachable->GetValue("a"), "1");
+}
+
+// Sources that are no documents: a pipe nobody writes to, an endless device, a file or an answer
+// beyond the size limit. Each is refused at once with its reason; the values in force stay, and so
+// does the file that holds them.
+TEST_F(RemoteConfigServiceTest, SourcesBeyondTheLimitsAreRefusedAndTheActivatedValuesKept)
+{
+    WriteSource(R"({"a":"1"})");
+    auto first = Make(Source());
+    FetchNow(*first);
+    ActivateNow(*first);
+    first.reset();
+    const std::uintmax_t activatedSize = fs::file_size(DataDir() / "remote-config-active.json");
+
+    const fs::path pipe = root / "my sources" / "pipe";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    const fs::path huge = root / "my sources" / "huge.json";
+    std::ofstream(huge) << "{";
+    fs::resize_file(huge, REMOTE_DOCUMENT_MAX_BYTES + 1);  // sparse: costs no disk
+
+    httplib::Server server;
+    const std::string big(REMOTE_DOCUMENT_MAX_BYTES + 1, ' ');
+    server.Get("/announced", [&](const httplib::Request&, httplib::Response& res) {
+        res.set_content(big, "application/json");
+    });
+    server.Get("/endless", [](const httplib::Request&, httplib::Response& res) {
+        res.set_chunked_content_provider("application/json", [](std::size_t, httplib::DataSink& sink) {
+            static const std::string piece(1 << 20, ' ');
+            return sink.write(piece.data(), piece.size());
+        });
+    });
+    int port = server.bind_to_any_port("127.0.0.1");
+    std::thread listener([&] { server.listen_after_bind(); });
+    while (!server.is_running())
+        std::this_thread::sleep_for(1ms);
+    const std::string base = "http://127.0.0.1:" + std::to_string(port);
+
+    struct Case { std::string source; std::string reason; };
+    const Case cases[] = {
+        {pipe.string(), "is not a regular file"},
+        {"/dev/zero", "is not a regular file"},
+        {"file://" + huge.string(), "more than the 16777216"},
+        {base + "/announced", "larger than 16777216 bytes"},
+        {base + "/endless", "larger than 16777216 bytes"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.source);
+        auto service = Make(c.source);
+        EXPECT_EQ(service->GetValue("a"), "1");
+        Log::TakeCaptured();
+        FetchNow(*service, 0, Expect::Faulted);
+        std::string log = Log::TakeCaptured();
+        EXPECT_NE(log.find(c.reason), std::string::npos) << log;
+        EXPECT_FALSE(ActivateNow(*service));
+        EXPECT_EQ(service->GetValue("a"), "1");
+    }
+    EXPECT_EQ(fs::file_size(DataDir() / "remote-config-active.json"), activatedSize);
+
+    // An activated file beyond the limit (left by an older build) is not read at start.
+    fs::resize_file(DataDir() / "remote-config-active.json", REMOTE_DOCUMENT_MAX_BYTES + 1);
+    Log::TakeCaptured();
+    auto restarted = Make(Source());
+    EXPECT_EQ(restarted->GetValue("a"), "");
+    EXPECT_NE(Log::TakeCaptured().find("more than the 16777216"), std::string::npos);
+
+    server.stop();
+    listener.join();
 }
 
 TEST_F(RemoteConfigServiceTest, PendingWhileInFlightAndThrottledWithinTheExpiry)
