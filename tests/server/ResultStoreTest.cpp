@@ -90,9 +90,7 @@ TEST_F(ResultStoreTest, ALevelReportedAgainReplacesItsEarlierRecord)
                          std::to_string(row.record.Whole(FieldIndex("level"))) + "@" + row.receivedAt.substr(17, 2));
     EXPECT_EQ(levels, (std::vector<std::string>{"1/1@00", "2/2@03", "1/2@04"}));
     EXPECT_EQ(store.RunRecords("B").size(), 1u);
-    int all = 0;
-    store.ForEachRecord([&all](const StoredRecord&) { ++all; });
-    EXPECT_EQ(all, 4);
+    EXPECT_EQ(store.RecordsAfter(0, 100).size(), 4u);
     EXPECT_EQ(store.Runs()[0].records, 3);
 }
 
