@@ -195,6 +195,14 @@ bool WriteFileAtomically(const fs::path& target, const std::string& text, std::s
 
 }  // namespace
 
+bool ParseRemoteDocument(const std::string& text, std::map<std::string, std::string>& values, std::string& why)
+{
+    Outcome outcome = ParseDocument(text);
+    values = std::move(outcome.values);
+    why = std::move(outcome.why);
+    return outcome.ok;
+}
+
 // Everything here is touched on the main thread only; workers get copies and post outcomes back.
 struct RemoteConfigService::State {
     State(MainThreadQueue& queue, HttpClient& http, fs::path dataDir, std::string source)

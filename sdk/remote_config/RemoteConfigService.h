@@ -19,6 +19,10 @@ namespace kestrel::sdk {
 // values in force are kept.
 inline constexpr std::size_t REMOTE_DOCUMENT_MAX_BYTES = 16 * 1024 * 1024;
 
+// Reads a document's text: a JSON object whose members become texts (strings as they are, other
+// values as compact JSON). False, with why set, when the text is no such document.
+bool ParseRemoteDocument(const std::string& text, std::map<std::string, std::string>& values, std::string& why);
+
 enum class FetchStatus { Success = 0, Failure = 1, Pending = 2 };
 enum class FailureReason { None = 0, Throttled = 1, Error = 2 };
 

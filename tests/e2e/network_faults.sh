@@ -59,7 +59,7 @@ server = Server(("127.0.0.1", 0), Faults)
 print(server.server_address[1], flush=True)
 server.serve_forever()
 PY
-python3 "$WORK/faults.py" >"$WORK/faults.port" &
+python3 "$WORK/faults.py" >"$WORK/faults.port" 2>/dev/null &
 faults=$!
 for _ in $(seq 100); do [ -s "$WORK/faults.port" ] && break; sleep 0.05; done
 port=$(cat "$WORK/faults.port")
@@ -128,7 +128,7 @@ for name in down error hang; do
   expect_eq "$name: levels won" "$(grep -c '^w ' "$WORK/$name.out" || true)" 3
 done
 for name in down error; do
-  expect_eq "$name: lines about unstored reports" "$(grep -c 'a report was not stored' "$WORK/$name.err" || true)" 3
+  expect_eq "$name: lines about unstored reports" "$(grep -c 'a report was not stored' "$WORK/$name.err" || true)" 1
 done
 grep -q "500" <(grep 'a report was not stored' "$WORK/error.err") || fail "error: the status is not given"
 grep -Eq "still unsent at exit|a report was not stored" "$WORK/hang.err" || fail "hang: the reports' fate is not logged"

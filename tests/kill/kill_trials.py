@@ -86,13 +86,23 @@ def fail(message):
     sys.exit(1)
 
 
+ASSETS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "assets")
+
+
 class Game:
     def __init__(self, binary, work):
         self.binary = binary
         self.work = work
+        # The shipped configuration without full-screen ads, which would cover the buttons.
+        with open(os.path.join(ASSETS, "remote-config.json")) as f:
+            config = json.load(f)
+        config.update({"ns_ad_appopenad_enabled": "0", "ns_ad_interstitial_enabled": "0"})
+        self.config = os.path.join(work, "remote-config.json")
+        with open(self.config, "w") as f:
+            json.dump(config, f)
 
     def args(self, data, *extra):
-        return [self.binary, "--headless", "--seed", "3", "--data-dir", data, *extra]
+        return [self.binary, "--headless", "--seed", "3", "--data-dir", data, "--remote-config", self.config, *extra]
 
     def script(self, name, text):
         path = os.path.join(self.work, name)
@@ -146,33 +156,37 @@ def play_trials(game, kills, rng):
     states = {initial} | {watched(d["prefs"]) for d in dumps}
     if len(states) < 6:
         fail("the reference run went through only %d stored states; its actions did not happen" % len(states))
-    started = time.monotonic()
-    game.run(os.path.join(game.work, "timing"), game.script("timing.txt", "dump\n"))
-    shutil.rmtree(os.path.join(game.work, "timing"))
-    whole_run = time.monotonic() - started
     play = game.script("play.txt", PLAY)
     go_on = game.script("go_on.txt", GO_ON)
+    # How long the script takes unkilled, start-up included: the kills land anywhere in it.
+    timing = os.path.join(game.work, "timing")
+    shutil.copytree(prepared, timing)
+    started = time.monotonic()
+    game.run(timing, play)
+    whole_run = time.monotonic() - started
+    shutil.rmtree(timing)
 
     landed = 0
+    seen = set()
     for trial in range(kills * 3):
         if landed == kills:
             break
         data = os.path.join(game.work, "play-%d" % trial)
         shutil.copytree(prepared, data)
         process = game.start(data, "--script", play)
-        # From start-up to past the last action: the start-up costs about one bare run.
-        if not kill_after(process, rng.uniform(0.5, 3.0) * whole_run + rng.uniform(0, 0.05)):
+        if not kill_after(process, rng.uniform(0.2, 1.0) * whole_run):
             shutil.rmtree(data)
             continue
         landed += 1
         state = watched(game.stored(data))
         if state not in states:
             fail("after kill %d the store holds a state no whole action leads to:\n%s" % (landed, state))
+        seen.add(state)
         after = game.run(data, go_on)[-1]["prefs"]
         if watched(after) == state and after.get("PlayerCoins") == json.loads(state).get("PlayerCoins"):
             fail("after kill %d play did not go on: one more purchase changed nothing" % landed)
         shutil.rmtree(data)
-    return landed
+    return landed, len(seen), len(states)
 
 
 def free_results_server(results, work):
@@ -259,11 +273,11 @@ def main():
     work = tempfile.mkdtemp(prefix="kestrel-kill-")
     try:
         game = Game(options.kestrel, work)
-        play = play_trials(game, options.kills // 2, rng)
+        play, seen, states = play_trials(game, options.kills // 2, rng)
         sim, simulations, lost, records = simulate_trials(game, options.results, options.kills - options.kills // 2, rng)
-        print("kill trials (seed %d): %d kills in play, none lost an action or broke the store; %d kills in %d "
-              "simulations, %d records delivered, %d reports of killed processes lost unsent"
-              % (seed, play, sim, simulations, records, lost))
+        print("kill trials (seed %d): %d kills in play, none lost an action or broke the store (%d of the %d "
+              "stored states between actions found); %d kills in %d simulations, %d records delivered, %d reports "
+              "of killed processes lost unsent" % (seed, play, seen, states, sim, simulations, records, lost))
         if play < options.kills // 2:
             fail("only %d of %d kills in play landed before the script ended" % (play, options.kills // 2))
     finally:
