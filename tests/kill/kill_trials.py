@@ -168,13 +168,16 @@ def play_trials(game, kills, rng):
 
     landed = 0
     seen = set()
-    for trial in range(kills * 3):
+    for trial in range(kills * 6):
         if landed == kills:
             break
         data = os.path.join(game.work, "play-%d" % trial)
         shutil.copytree(prepared, data)
+        started = time.monotonic()
         process = game.start(data, "--script", play)
-        if not kill_after(process, rng.uniform(0.2, 1.0) * whole_run):
+        if not kill_after(process, rng.uniform(0.1, 1.0) * whole_run):
+            # The run ended first: the machine is faster now than when it was timed.
+            whole_run = min(whole_run, time.monotonic() - started)
             shutil.rmtree(data)
             continue
         landed += 1
