@@ -55,6 +55,10 @@ App::~App()
     screenshotFrame.reset();
     window.reset();
     view.reset();
+    // The services' workers post their completions to the engine's queue, so none may still be at
+    // work when it goes: Shutdown's last drain can have started a fetch. Bounded like every wait.
+    if (eng && !eng->mainThread().WaitIdle(COMPLETION_WAIT))
+        Log::Warning("App: work on other threads still in flight after 30 s at exit");
     eng.reset();
     audio.reset();
     sounds.reset();
