@@ -88,8 +88,10 @@ remote_case() {
 }
 cases=()
 remote_case refused "http://127.0.0.1:$closed/config" "onnect"
-remote_case slow "http://127.0.0.1:$port/slow" "timed out"
-remote_case drip "http://127.0.0.1:$port/drip" "timed out"
+# A source that has not answered when the splash stops waiting is reported by the splash; the
+# transfer is dropped at exit.
+remote_case slow "http://127.0.0.1:$port/slow" "Remote Config Timeout"
+remote_case drip "http://127.0.0.1:$port/drip" "Remote Config Timeout"
 remote_case cut "http://127.0.0.1:$port/cut" "transfer closed"
 remote_case garbage "http://127.0.0.1:$port/garbage" "not valid JSON"
 
@@ -115,10 +117,11 @@ for entry in "${cases[@]}"; do
   read -r rc took <"$WORK/$name.status"
   expect_eq "$name: exit status (after ${took} s)" "$rc" 0
   expect_eq "$name: play went on to the game scene" "$(field 1 'd["scene"]' <"$WORK/$name.out")" "LumoMyLevel"
-  lines=$(grep -c "fetch from $address failed" "$WORK/$name.err" || true)
-  expect_eq "$name: lines about the failed fetch" "$lines" 1
-  grep "fetch from $address failed" "$WORK/$name.err" | grep -q -- "$reason" || \
-    fail "$name: the fault's reason '$reason' is not given: $(grep "fetch from" "$WORK/$name.err")"
+  pattern="fetch from $address failed"
+  [ "$reason" = "Remote Config Timeout" ] && pattern="$reason"
+  expect_eq "$name: lines about the fault" "$(grep -c -- "$pattern" "$WORK/$name.err" || true)" 1
+  grep -- "$pattern" "$WORK/$name.err" | grep -q -- "$reason" || \
+    fail "$name: the fault's reason '$reason' is not given: $(grep -e "fetch from" -e "Timeout" "$WORK/$name.err")"
   cmp -s "$active" "$WORK/$name/remote-config-active.json" || fail "$name: the activated values changed"
 done
 
