@@ -14,6 +14,9 @@ struct Rect {
     Vector2 Center() const { return {x + width / 2, y + height / 2}; }
 };
 
+// The whole reference screen.
+constexpr Rect FULL_SCREEN{0, 0, REFERENCE_WIDTH, REFERENCE_HEIGHT};
+
 enum class TextAlign { Left, Center, Right };
 
 }  // namespace kestrel

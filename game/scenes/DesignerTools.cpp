@@ -21,7 +21,7 @@ constexpr int CONFIRM_CANVAS_ORDER = 9;   // above the popups: nothing else can 
 GameObject* BuildResetConfirmation(UiFactory& ui, Ref<GameManager> gm)
 {
     GameObject* canvas = ui.Canvas("DebugResetConfirmCanvas", CONFIRM_CANVAS_ORDER);
-    GameObject* dim = ui.Image(canvas, "DebugResetConfirm", {0, 0, 1080, 1920}, PANEL_DIM, true)->gameObject();
+    GameObject* dim = ui.Image(canvas, "DebugResetConfirm", kestrel::FULL_SCREEN, PANEL_DIM, true)->gameObject();
     GameObject* dialog = ui.Image(dim, "DebugResetConfirmDialog", {140, 700, 800, 520}, DIALOG, true, "rounded")
                              ->gameObject();
     ui.Text(dialog, "DebugResetConfirmTitle", {40, 40, 720, 90}, "Reset everything?", 60, GOLD)->bold = true;

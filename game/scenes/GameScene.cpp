@@ -136,7 +136,7 @@ kestrel::Text* SpeedButton(UiFactory& ui, GameObject* menu, const std::string& n
 
 void BuildPreparationScreen(UiFactory& ui, GameObject* canvas, GameManager* gm)
 {
-    GameObject* menu = ui.Panel(canvas, "StartMenu", {0, 0, 1080, 1920});
+    GameObject* menu = ui.Panel(canvas, "StartMenu", kestrel::FULL_SCREEN);
     gm->StartMenu = menu;
     gm->FastForwardText = SpeedButton(ui, menu, "FastForwardButton", "FastForwardText", gm);
 
@@ -167,7 +167,7 @@ void BuildTopBar(UiFactory& ui, GameObject* canvas, GameManager* gm)
 
 void BuildBattleScreen(UiFactory& ui, GameObject* canvas, GameManager* gm)
 {
-    GameObject* menu = ui.Panel(canvas, "GameMenu", {0, 0, 1080, 1920});
+    GameObject* menu = ui.Panel(canvas, "GameMenu", kestrel::FULL_SCREEN);
     gm->GameMenu = menu;
     gm->FastForwardTextGameMenu = SpeedButton(ui, menu, "FastForwardButtonGameMenu", "FastForwardTextGameMenu", gm);
     menu->SetActive(false);
@@ -195,7 +195,7 @@ struct ResultScreen {
 ResultScreen BuildResultScreen(UiFactory& ui, GameObject* canvas, const std::string& name, const std::string& title,
                                const std::string& titleName, Color ribbon, float height)
 {
-    GameObject* screen = ui.Image(canvas, name, {0, 0, 1080, 1920}, PANEL_DIM, true)->gameObject();
+    GameObject* screen = ui.Image(canvas, name, kestrel::FULL_SCREEN, PANEL_DIM, true)->gameObject();
     GameObject* panel = ui.Image(screen, name + ".panel", {130, 440, 820, height}, DIALOG, false, "rounded")
                             ->gameObject();
     ui.Image(panel, name + ".ribbon", {-60, -76, 940, 180}, ribbon, false, "ribbon");
@@ -282,7 +282,7 @@ void CloseControl(UiFactory& ui, GameObject* dialog, const std::string& name, fl
 GameObject* BuildPopup(UiFactory& ui, GameObject* canvas, const std::string& name, const std::string& title,
                        std::function<void()> onClose, GameObject** dialogOut = nullptr)
 {
-    GameObject* popup = ui.Image(canvas, name, {0, 0, 1080, 1920}, PANEL_DIM, true)->gameObject();
+    GameObject* popup = ui.Image(canvas, name, kestrel::FULL_SCREEN, PANEL_DIM, true)->gameObject();
     GameObject* dialog = ui.Image(popup, name + ".dialog", {110, 440, 860, 1040}, DIALOG, true, "rounded")->gameObject();
     ui.Text(dialog, name + ".title", {100, 40, 660, 120}, title, 68, GOLD)->bold = true;
     CloseControl(ui, dialog, name + "Close", 860, std::move(onClose));
@@ -309,7 +309,7 @@ void BuildCollection(UiFactory& ui, GameObject* canvas, GameManager* gm)
     open->gameObject()->AddComponent<kestrel::Animator>(std::vector<kestrel::AnimatorState>{
         {"Idle", {"Idle", 1.0f, true, {}}}, {"Collect", {"Collect", 0.5f, false, {}}}});
 
-    GameObject* menu = ui.Image(canvas, "CollectionMenu", {0, 0, 1080, 1920}, COLLECTION_BACK, true)->gameObject();
+    GameObject* menu = ui.Image(canvas, "CollectionMenu", kestrel::FULL_SCREEN, COLLECTION_BACK, true)->gameObject();
     gm->CollectionMenu = menu;
     ui.Text(menu, "CollectionTitle", {190, 50, 700, 120}, "Collection", 84, GOLD)->bold = true;
     kestrel::Button* close = ui.Button(menu, "CollectionMenuClose", {1080 - SIDE - TOP_HEIGHT, 55, TOP_HEIGHT, TOP_HEIGHT},
@@ -362,10 +362,10 @@ void BuildPopups(UiFactory& ui, GameObject* canvas, GameManager* gm)
     VideoButton(ui, dialog, "PopupFreeCharacterWatch", {160, 800, 540, 170}, "OnTryNewCharacterConfirmButton",
                 Action(gm, &GameManager::OnTryNewCharacterConfirmButton), "TRY FREE");
 
-    GameObject* unlocked = ui.Image(canvas, "PopupNewCharacterUnlocked", {0, 0, 1080, 1920}, {0, 0, 0, 0}, true)
+    GameObject* unlocked = ui.Image(canvas, "PopupNewCharacterUnlocked", kestrel::FULL_SCREEN, {0, 0, 0, 0}, true)
                                ->gameObject();
     auto* popup = unlocked->AddComponent<PopupNewCharacter>();
-    popup->background = ui.Image(unlocked, "PopupNewCharacterUnlocked.background", {0, 0, 1080, 1920}, PANEL_DIM,
+    popup->background = ui.Image(unlocked, "PopupNewCharacterUnlocked.background", kestrel::FULL_SCREEN, PANEL_DIM,
                                  false)->gameObject();
     GameObject* newDialog = ui.Image(unlocked, "PopupNewCharacterUnlocked.dialog", {110, 440, 860, 1040}, DIALOG, true,
                                      "rounded")->gameObject();
@@ -389,7 +389,7 @@ void BuildPopups(UiFactory& ui, GameObject* canvas, GameManager* gm)
 void BuildUnlockOverlay(UiFactory& ui, GameManager* gm)
 {
     GameObject* overlay = ui.Canvas("OverlayCanvas", 10);
-    kestrel::Button* tap = ui.Button(overlay, "NewCharAnimationMenu", {0, 0, 1080, 1920}, {0, 0, 0, 0},
+    kestrel::Button* tap = ui.Button(overlay, "NewCharAnimationMenu", kestrel::FULL_SCREEN, {0, 0, 0, 0},
                                      "OnNewCharAnimationMenuOk", Action(gm, &GameManager::OnNewCharAnimationMenuOk));
     ui.Image(tap->gameObject(), "NewCharAnimationMenu.ribbon", {60, 150, 960, 190}, GOLD, false, "ribbon");
     ui.Text(tap->gameObject(), "NewCharAnimationMenu.title", {90, 160, 900, 150}, "NEW HERO UNLOCKED!", 72)->bold = true;
@@ -435,7 +435,7 @@ Settings BuildSettings(UiFactory& ui, GameObject* canvas)
     settings->onClick.Bind("OnSettingButton", toggle);
 
     GameObject* settingCanvas = ui.Canvas("SettingCanvas", 7);
-    GameObject* group = ui.Image(settingCanvas, "SettingButton.SettingGroup", {0, 0, 1080, 1920}, PANEL_DIM, true)
+    GameObject* group = ui.Image(settingCanvas, "SettingButton.SettingGroup", kestrel::FULL_SCREEN, PANEL_DIM, true)
                             ->gameObject();
     settingButton->SettingGroup = group;
     GameObject* panel = ui.Image(group, "SettingPanel", {140, 540, 800, 640}, DIALOG, true, "rounded")->gameObject();

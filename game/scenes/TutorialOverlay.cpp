@@ -18,14 +18,14 @@ void TutorialOverlay::Build(UiFactory& ui, GameManager* gm)
 {
     kestrel::GameObject* canvas = ui.Canvas("TutorialCanvas", TUTORIAL_CANVAS_ORDER);
 
-    kestrel::GameObject* blocker = ui.Image(canvas, "DarkBlocker", {0, 0, 1080, 1920}, {0, 0, 0, 0.6f}, true)->gameObject();
+    kestrel::GameObject* blocker = ui.Image(canvas, "DarkBlocker", kestrel::FULL_SCREEN, {0, 0, 0, 0.6f}, true)->gameObject();
     blocker->AddComponent<DarkBlocker>();
     blocker->SetActive(false);
     gm->DarkBlocker = blocker;
 
     // Nothing of the hand catches the pointer: it rests on the start button and glides over the
     // cells the player drags.
-    kestrel::GameObject* handObject = ui.Panel(canvas, "TutoHand", {0, 0, 1080, 1920});
+    kestrel::GameObject* handObject = ui.Panel(canvas, "TutoHand", kestrel::FULL_SCREEN);
     auto* hand = handObject->AddComponent<TutoHand>();
     hand->MoveTime = HAND_MOVE_TIME;
     kestrel::Image* backdrop = ui.Image(handObject, "TutoHand.textBackground", {140, 1250, 800, 110},
