@@ -7,6 +7,9 @@
 # next level, or half of a rescaling.
 source "$(dirname "$0")/lib.sh"
 command -v strace >/dev/null || fail "strace is needed (scripts/install-deps installs it)"
+# A sanitizer build's leak check stops the threads with ptrace at exit, which a process that strace
+# already traces cannot do; the kills are what this script is about, so the check is left off here.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 
 # The starting store: level 5, tutorial done, coins for two units.
 printf 'pref set CurrentLevel int 5\npref set tutoCheckPoint int 3\npref set PlayerCoins float 2000\npref save\nquit\n' \

@@ -19,6 +19,7 @@ CM
 echo 'int main(void) { return 0; }' > "$work/probe.c"
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
+export BUILD_DIR=build  # the tiny project's own build folder, whatever the caller's is
 
 if out=$(OMP_NUM_THREADS=1 "$work/scripts/build" 2>&1); then
   fail "the first build succeeded without needed.txt"
