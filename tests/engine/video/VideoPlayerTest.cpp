@@ -42,10 +42,10 @@ protected:
     }
     ~VideoPlayerTest() override { fs::remove_all(folder); }
 
-    fs::path MakeVideo(const std::string& name, testing::TestVideoSpec spec = {})
+    fs::path MakeVideo(const std::string& name, testing::TestVideoShape shape = {})
     {
         fs::path path = folder / name;
-        EXPECT_EQ(testing::WriteTestVideo(path, spec), "");
+        EXPECT_EQ(testing::WriteTestVideo(path, shape), "");
         return path;
     }
     VideoPlayer* MakePlayer(const std::string& url)

@@ -10,16 +10,16 @@ int main(int argc, char** argv)
         std::cerr << "usage: kestrel-test-video FILE [FRAMES]\n";
         return 2;
     }
-    kestrel::testing::TestVideoSpec spec;
+    kestrel::testing::TestVideoShape shape;
     if (argc == 3)
-        spec.frames = std::atoi(argv[2]);
-    if (spec.frames < 1) {
+        shape.frames = std::atoi(argv[2]);
+    if (shape.frames < 1) {
         std::cerr << "kestrel-test-video: FRAMES must be a whole number above 0\n";
         return 2;
     }
-    spec.width = 320;
-    spec.height = 180;
-    const std::string error = kestrel::testing::WriteTestVideo(argv[1], spec);
+    shape.width = 320;
+    shape.height = 180;
+    const std::string error = kestrel::testing::WriteTestVideo(argv[1], shape);
     if (!error.empty()) {
         std::cerr << "kestrel-test-video: " << error << "\n";
         return 1;

@@ -58,7 +58,7 @@ struct Writer {
 
 }  // namespace
 
-std::string WriteTestVideo(const std::filesystem::path& path, const TestVideoSpec& spec)
+std::string WriteTestVideo(const std::filesystem::path& path, const TestVideoShape& shape)
 {
     av_log_set_level(AV_LOG_QUIET);   // the muxer's notes would clutter the test output
     Writer w;
@@ -73,10 +73,10 @@ std::string WriteTestVideo(const std::filesystem::path& path, const TestVideoSpe
     w.packet = av_packet_alloc();
     if (!w.stream || !w.codec || !w.frame || !w.packet)
         return "out of memory";
-    w.codec->width = spec.width;
-    w.codec->height = spec.height;
-    w.codec->time_base = {1, spec.fps};
-    w.codec->framerate = {spec.fps, 1};
+    w.codec->width = shape.width;
+    w.codec->height = shape.height;
+    w.codec->time_base = {1, shape.fps};
+    w.codec->framerate = {shape.fps, 1};
     w.codec->pix_fmt = AV_PIX_FMT_YUV420P;
     w.codec->gop_size = 10;
     w.codec->bit_rate = 400000;
@@ -89,7 +89,7 @@ std::string WriteTestVideo(const std::filesystem::path& path, const TestVideoSpe
     if (avio_open(&w.out->pb, path.c_str(), AVIO_FLAG_WRITE) < 0)
         return "cannot write " + path.string();
     AVDictionary* options = nullptr;
-    if (spec.indexFirst)
+    if (shape.indexFirst)
         av_dict_set(&options, "movflags", "faststart", 0);
     const int header = avformat_write_header(w.out, &options);
     av_dict_free(&options);
@@ -97,19 +97,19 @@ std::string WriteTestVideo(const std::filesystem::path& path, const TestVideoSpe
         return "cannot write the header";
 
     w.frame->format = AV_PIX_FMT_YUV420P;
-    w.frame->width = spec.width;
-    w.frame->height = spec.height;
+    w.frame->width = shape.width;
+    w.frame->height = shape.height;
     if (av_frame_get_buffer(w.frame, 0) < 0)
         return "out of memory";
-    for (int i = 0; i < spec.frames; ++i) {
+    for (int i = 0; i < shape.frames; ++i) {
         if (av_frame_make_writable(w.frame) < 0)
             return "out of memory";
         const Yuv c = YuvOf(TestVideoColour(i));
-        for (int y = 0; y < spec.height; ++y)
-            memset(w.frame->data[0] + y * w.frame->linesize[0], c.y, size_t(spec.width));
-        for (int y = 0; y < spec.height / 2; ++y) {
-            memset(w.frame->data[1] + y * w.frame->linesize[1], c.u, size_t(spec.width / 2));
-            memset(w.frame->data[2] + y * w.frame->linesize[2], c.v, size_t(spec.width / 2));
+        for (int y = 0; y < shape.height; ++y)
+            memset(w.frame->data[0] + y * w.frame->linesize[0], c.y, size_t(shape.width));
+        for (int y = 0; y < shape.height / 2; ++y) {
+            memset(w.frame->data[1] + y * w.frame->linesize[1], c.u, size_t(shape.width / 2));
+            memset(w.frame->data[2] + y * w.frame->linesize[2], c.v, size_t(shape.width / 2));
         }
         w.frame->pts = i;
         if (w.Send(w.frame) < 0)

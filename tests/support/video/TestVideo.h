@@ -6,7 +6,7 @@
 
 namespace kestrel::testing {
 
-struct TestVideoSpec {
+struct TestVideoShape {
     int frames = 30;
     int width = 64;
     int height = 48;
@@ -19,6 +19,6 @@ enum class TestColour { Red, Green, Blue };
 inline TestColour TestVideoColour(int frame) { return TestColour(frame % 3); }
 
 // Returns an error text, empty on success.
-std::string WriteTestVideo(const std::filesystem::path& path, const TestVideoSpec& spec = {});
+std::string WriteTestVideo(const std::filesystem::path& path, const TestVideoShape& shape = {});
 
 }  // namespace kestrel::testing
