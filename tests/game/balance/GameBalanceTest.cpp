@@ -8,7 +8,7 @@
 
 #include "game/balance/BalanceMath.h"
 #include "game/board/Player.h"
-#include "tests/game/GameSceneFixture.h"
+#include "tests/support/GameSceneFixture.h"
 
 namespace TovikKestrel::testing {
 namespace {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "tests/game/FakeAds.h"
-#include "tests/game/board/BoardFixture.h"
+#include "tests/support/BoardFixture.h"
 
 namespace TovikKestrel::testing {
 namespace {

@@ -9,7 +9,7 @@
 #include "game/board/PlayerCanvas.h"
 #include "game/board/ShootObject.h"
 #include "game/board/UnitModel.h"
-#include "tests/game/board/BoardFixture.h"
+#include "tests/support/BoardFixture.h"
 
 namespace TovikKestrel::testing {
 namespace {

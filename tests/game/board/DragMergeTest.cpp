@@ -8,7 +8,7 @@
 
 #include "game/board/DragPlayerHandler.h"
 #include "game/board/UnitModel.h"
-#include "tests/game/board/BoardFixture.h"
+#include "tests/support/BoardFixture.h"
 
 namespace TovikKestrel::testing {
 namespace {

@@ -2,7 +2,7 @@
 #include "engine/core/Log.h"
 #include "game/board/Player.h"
 #include "game/tutorial/TutoHand.h"
-#include "tests/game/GameSceneFixture.h"
+#include "tests/support/GameSceneFixture.h"
 
 namespace TovikKestrel::testing {
 namespace {

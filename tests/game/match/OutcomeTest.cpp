@@ -3,7 +3,7 @@
 // set-up popups under fixed draws with their rewards.
 #include "game/match/PlayerScrollItem.h"
 #include "tests/game/FakeAds.h"
-#include "tests/game/board/BoardFixture.h"
+#include "tests/support/BoardFixture.h"
 #include "tests/support/CommaLocale.h"
 
 namespace TovikKestrel::testing {

@@ -1,6 +1,6 @@
 // The stored progress: defaults, flags, the army texts and the tutorial checkpoint armies.
 #include "engine/core/Log.h"
-#include "tests/game/GameSceneFixture.h"
+#include "tests/support/GameSceneFixture.h"
 
 namespace TovikKestrel::testing {
 namespace {

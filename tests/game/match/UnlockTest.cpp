@@ -5,7 +5,7 @@
 #include "engine/render/Camera.h"
 #include "game/match/PlayerScrollItem.h"
 #include "game/match/PopupNewCharacter.h"
-#include "tests/game/board/BoardFixture.h"
+#include "tests/support/BoardFixture.h"
 
 namespace TovikKestrel::testing {
 namespace {
@@ -30,13 +30,6 @@ protected:
     }
     bool UiShown() { return kestrel::Camera::Main(engine)->SeesLayer(kestrel::UI_LAYER); }
     bool ShowRunning() { return manager().NewCharAnimationMenu->activeSelf(); }
-    int Plays(const std::string& clip)
-    {
-        int n = 0;
-        for (const auto& p : audio.plays)
-            n += p.clip == clip;
-        return n;
-    }
 };
 
 TEST_F(UnlockTest, ShowChangesTheSceneForFiveSecondsOfGameTimeAndPutsItBack)

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "game/opponent/EnemyAI.h"
-#include "tests/game/board/BoardFixture.h"
+#include "tests/support/BoardFixture.h"
 
 namespace TovikKestrel::testing {
 namespace {
@@ -46,13 +46,6 @@ protected:
             if (Player* p = UnitOn(i, true))
                 army.emplace_back(p->playerId, i);
         return army;
-    }
-    int Plays(const std::string& clip)
-    {
-        int n = 0;
-        for (const auto& p : audio.plays)
-            n += p.clip == clip;
-        return n;
     }
 };
 

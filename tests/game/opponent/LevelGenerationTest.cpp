@@ -8,7 +8,7 @@
 
 #include "engine/core/Log.h"
 #include "game/tutorial/TutoHand.h"
-#include "tests/game/board/BoardFixture.h"
+#include "tests/support/BoardFixture.h"
 
 namespace TovikKestrel::testing {
 namespace {

@@ -9,7 +9,7 @@
 #include "game/board/DragPlayerHandler.h"
 #include "game/tutorial/DarkBlocker.h"
 #include "game/tutorial/TutoHand.h"
-#include "tests/game/board/BoardFixture.h"
+#include "tests/support/BoardFixture.h"
 #include "ui/ButtonPulse.h"
 
 namespace TovikKestrel::testing {

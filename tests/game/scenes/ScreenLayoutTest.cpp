@@ -10,7 +10,7 @@
 #include "engine/ui/Ui.h"
 #include "game/match/PopupNewCharacter.h"
 #include "tests/game/FakeAds.h"
-#include "tests/game/board/BoardFixture.h"
+#include "tests/support/BoardFixture.h"
 #include "ui/SoundButton.h"
 
 namespace TovikKestrel::testing {

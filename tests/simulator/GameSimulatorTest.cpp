@@ -7,8 +7,8 @@
 #include "engine/core/Log.h"
 #include "simulator/GameSimulator.h"
 #include "simulator/GameSimulatorMessageCanvas.h"
-#include "tests/game/board/BoardFixture.h"
-#include "tests/game/simulator/FakeHttp.h"
+#include "tests/support/BoardFixture.h"
+#include "tests/simulator/FakeHttp.h"
 #include "tests/support/CommaLocale.h"
 #include "ui/SoundManager.h"
 

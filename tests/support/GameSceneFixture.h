@@ -3,6 +3,8 @@
 // (local balance by default), the shipped catalogue, the scenes registered. Time advances by hand.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "engine/core/Engine.h"
 #include "engine/ui/EventSystem.h"
 #include "game/balance/GameBalance.h"
@@ -64,6 +66,14 @@ protected:
         return *gm;
     }
     GameBalance& balance() { return *engine.Instance<GameBalance>(); }
+    // How many times the named clip reached the audio back end so far.
+    int Plays(const std::string& clip) const
+    {
+        int n = 0;
+        for (const auto& p : audio.plays)
+            n += p.clip == clip;
+        return n;
+    }
 
     // Loads the game scene at a level and runs its first frame (creation, set-up, first frame).
     void LoadGameScene(int level)

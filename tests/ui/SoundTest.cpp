@@ -3,7 +3,7 @@
 #include <set>
 
 #include "engine/ui/Ui.h"
-#include "tests/game/board/BoardFixture.h"
+#include "tests/support/BoardFixture.h"
 #include "ui/SoundButton.h"
 #include "ui/SoundManager.h"
 
@@ -28,13 +28,6 @@ protected:
         Player* p = Spawn(201, nextCell++, true);
         StepFrames(1);
         p->OnAttack(p->currentHealth + 1);
-    }
-    int Plays(const std::string& clip) const
-    {
-        int n = 0;
-        for (const auto& p : audio.plays)
-            n += p.clip == clip;
-        return n;
     }
     int nextCell = 0;
 };

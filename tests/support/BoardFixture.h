@@ -7,7 +7,7 @@
 #include "game/board/Board.h"
 #include "game/board/Grid.h"
 #include "game/board/Player.h"
-#include "tests/game/GameSceneFixture.h"
+#include "tests/support/GameSceneFixture.h"
 
 namespace TovikKestrel::testing {
 

@@ -13,7 +13,7 @@
 #include "services/AdsManager.h"
 #include "services/AdsManagerImpl_GoogleAds_Basic.h"
 #include "game/scenes/UiFactory.h"
-#include "tests/game/GameSceneFixture.h"
+#include "tests/support/GameSceneFixture.h"
 
 namespace TovikKestrel::testing {
 namespace {

@@ -6,8 +6,8 @@
 
 #include "simulator/GameSimulator.h"
 #include "simulator/ReportSender.h"
-#include "tests/game/GameSceneFixture.h"
-#include "tests/game/simulator/FakeHttp.h"
+#include "tests/support/GameSceneFixture.h"
+#include "tests/simulator/FakeHttp.h"
 
 namespace TovikKestrel::testing {
 namespace {

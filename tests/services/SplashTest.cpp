@@ -9,7 +9,7 @@
 #include "services/AdsManager.h"
 #include "services/StatManager.h"
 #include "services/TovikSDK.h"
-#include "tests/game/GameSceneFixture.h"
+#include "tests/support/GameSceneFixture.h"
 
 namespace TovikKestrel::testing {
 namespace {
