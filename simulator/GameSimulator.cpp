@@ -19,6 +19,7 @@
 #include "game/board/Grid.h"
 #include "game/board/Player.h"
 #include "game/match/GameManager.h"
+#include "game/match/ProgressKeys.h"
 #include "simulator/GameSimulatorMessageCanvas.h"
 #include "simulator/ReportSender.h"
 #include "ui/SoundManager.h"
@@ -39,11 +40,14 @@ kestrel::PrefsStore& prefs() { return kestrel::Engine::Current().prefs(); }
 bool ReadFlag(const char* key) { return prefs().GetInt(key, 0) == 1; }
 void WriteFlag(const char* key, bool v) { prefs().SetInt(key, v ? 1 : 0); }
 
-// The progress keys a finished test run clears, so the next run starts from the first level.
-constexpr const char* PROGRESS_KEYS[] = {
-    "CurrentLevel", "UnlockedPlayers", "PlayerCoins", "PlayerUnit", "NextShooterRequireCoins",
-    "NextAttackerRequireCoins", "TrialNumber", "EnemyCoins", "EnemyUnit", "NextShooterRequireCoins_Enemy",
-    "NextAttackerRequireCoins_Enemy", "EnemyTrialNumber", "tutoCheckPoint", "IsLastRoundWin"};
+// The progress keys a finished test run clears, so the next run starts from the first level. The
+// army (PLAYER_POSITIONS, ENEMY_POSITIONS) stays, and so do the time stamps.
+constexpr const char* RUN_PROGRESS_KEYS[] = {
+    ProgressKey::CURRENT_LEVEL, ProgressKey::UNLOCKED_PLAYERS, ProgressKey::PLAYER_COINS,
+    ProgressKey::PLAYER_UNIT, ProgressKey::NEXT_SHOOTER_REQUIRE_COINS, ProgressKey::NEXT_ATTACKER_REQUIRE_COINS,
+    ProgressKey::TRIAL_NUMBER, ProgressKey::ENEMY_COINS, ProgressKey::NEXT_SHOOTER_REQUIRE_COINS_ENEMY,
+    ProgressKey::NEXT_ATTACKER_REQUIRE_COINS_ENEMY, ProgressKey::ENEMY_TRIAL_NUMBER, ProgressKey::TUTO_CHECK_POINT,
+    ProgressKey::IS_LAST_ROUND_WIN};
 
 void ShowInField(const kestrel::Ref<kestrel::InputField>& field, const std::string& text, bool editable)
 {
@@ -310,7 +314,7 @@ bool GameSimulator::HasEnded() { return !isSimulationRunning() && TestRun() > Ma
 
 void GameSimulator::ResetGameManager()
 {
-    for (const char* key : PROGRESS_KEYS)
+    for (const char* key : RUN_PROGRESS_KEYS)
         prefs().DeleteKey(key);
     SetSimulationStartTime(0);
 }

@@ -14,7 +14,7 @@ namespace TovikKestrel {
 void GameManager::SetupBoard()
 {
     GameBalance* balance = GameBalance::Instance();
-    const int largeBoardLevel = balance ? balance->LargeBoardLevel() : 30;
+    const int largeBoardLevel = balance ? balance->LargeBoardLevel() : BalanceParameter::LargeBoardLevel.localDefault;
     const bool small = CurrentLevel() < largeBoardLevel;
     if (board_5x3)
         board_5x3->gameObject()->SetActive(small);

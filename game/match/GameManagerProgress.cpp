@@ -8,8 +8,12 @@
 #include "game/balance/GameBalance.h"
 #include "game/match/GameManager.h"
 #include "game/match/NumberFormat.h"
+#include "game/match/ProgressKeys.h"
 
 namespace TovikKestrel {
+
+namespace Key = ProgressKey;
+
 namespace {
 
 void SetAndFlush(kestrel::PrefsStore& p, const char* key, int v) { p.SetInt(key, v); p.Save(); }
@@ -18,72 +22,84 @@ void SetAndFlush(kestrel::PrefsStore& p, const char* key, float v) { p.SetFloat(
 float DefaultShooterPrice()
 {
     GameBalance* b = GameBalance::Instance();
-    return b ? float(b->DefaultShooterCoin()) : 100.0f;
+    return float(b ? b->DefaultShooterCoin() : BalanceParameter::DefaultShooterCoin.localDefault);
 }
 
 float DefaultAttackerPrice()
 {
     GameBalance* b = GameBalance::Instance();
-    return b ? float(b->DefaultAttackerCoin()) : 500.0f;
+    return float(b ? b->DefaultAttackerCoin() : BalanceParameter::DefaultAttackerCoin.localDefault);
 }
 
 }  // namespace
 
 kestrel::PrefsStore& GameManager::prefs() { return kestrel::Engine::Current().prefs(); }
 
-int GameManager::CurrentLevel() { return prefs().GetInt("CurrentLevel", 1); }
-void GameManager::SetCurrentLevel(int v) { SetAndFlush(prefs(), "CurrentLevel", v); }
-int GameManager::TrialNumber() { return prefs().GetInt("TrialNumber", 1); }
-void GameManager::SetTrialNumber(int v) { prefs().SetInt("TrialNumber", v); }
-int GameManager::EnemyTrialNumber() { return prefs().GetInt("EnemyTrialNumber", 1); }
-void GameManager::SetEnemyTrialNumber(int v) { prefs().SetInt("EnemyTrialNumber", v); }
-float GameManager::PlayerCoins() { return prefs().GetFloat("PlayerCoins", 500); }
-void GameManager::SetPlayerCoins(float v) { SetAndFlush(prefs(), "PlayerCoins", v); }
-int GameManager::PlayerUnit() { return prefs().GetInt("PlayerUnit", 0); }
-void GameManager::SetPlayerUnit(int v) { SetAndFlush(prefs(), "PlayerUnit", v); }
-float GameManager::EnemyCoins() { return prefs().GetFloat("EnemyCoins", 500); }
-void GameManager::SetEnemyCoins(float v) { SetAndFlush(prefs(), "EnemyCoins", v); }
-float GameManager::NextShooterRequireCoins() { return prefs().GetFloat("NextShooterRequireCoins", DefaultShooterPrice()); }
-void GameManager::SetNextShooterRequireCoins(float v) { SetAndFlush(prefs(), "NextShooterRequireCoins", v); }
-float GameManager::NextAttackerRequireCoins() { return prefs().GetFloat("NextAttackerRequireCoins", DefaultAttackerPrice()); }
-void GameManager::SetNextAttackerRequireCoins(float v) { SetAndFlush(prefs(), "NextAttackerRequireCoins", v); }
+int GameManager::CurrentLevel() { return prefs().GetInt(Key::CURRENT_LEVEL, 1); }
+void GameManager::SetCurrentLevel(int v) { SetAndFlush(prefs(), Key::CURRENT_LEVEL, v); }
+int GameManager::TrialNumber() { return prefs().GetInt(Key::TRIAL_NUMBER, 1); }
+void GameManager::SetTrialNumber(int v) { prefs().SetInt(Key::TRIAL_NUMBER, v); }
+int GameManager::EnemyTrialNumber() { return prefs().GetInt(Key::ENEMY_TRIAL_NUMBER, 1); }
+void GameManager::SetEnemyTrialNumber(int v) { prefs().SetInt(Key::ENEMY_TRIAL_NUMBER, v); }
+float GameManager::PlayerCoins() { return prefs().GetFloat(Key::PLAYER_COINS, 500); }
+void GameManager::SetPlayerCoins(float v) { SetAndFlush(prefs(), Key::PLAYER_COINS, v); }
+int GameManager::PlayerUnit() { return prefs().GetInt(Key::PLAYER_UNIT, 0); }
+void GameManager::SetPlayerUnit(int v) { SetAndFlush(prefs(), Key::PLAYER_UNIT, v); }
+float GameManager::EnemyCoins() { return prefs().GetFloat(Key::ENEMY_COINS, 500); }
+void GameManager::SetEnemyCoins(float v) { SetAndFlush(prefs(), Key::ENEMY_COINS, v); }
+float GameManager::NextShooterRequireCoins()
+{
+    return prefs().GetFloat(Key::NEXT_SHOOTER_REQUIRE_COINS, DefaultShooterPrice());
+}
+void GameManager::SetNextShooterRequireCoins(float v) { SetAndFlush(prefs(), Key::NEXT_SHOOTER_REQUIRE_COINS, v); }
+float GameManager::NextAttackerRequireCoins()
+{
+    return prefs().GetFloat(Key::NEXT_ATTACKER_REQUIRE_COINS, DefaultAttackerPrice());
+}
+void GameManager::SetNextAttackerRequireCoins(float v) { SetAndFlush(prefs(), Key::NEXT_ATTACKER_REQUIRE_COINS, v); }
 float GameManager::NextShooterRequireCoins_Enemy()
 {
-    return prefs().GetFloat("NextShooterRequireCoins_Enemy", DefaultShooterPrice());
+    return prefs().GetFloat(Key::NEXT_SHOOTER_REQUIRE_COINS_ENEMY, DefaultShooterPrice());
 }
-void GameManager::SetNextShooterRequireCoins_Enemy(float v) { SetAndFlush(prefs(), "NextShooterRequireCoins_Enemy", v); }
+void GameManager::SetNextShooterRequireCoins_Enemy(float v)
+{
+    SetAndFlush(prefs(), Key::NEXT_SHOOTER_REQUIRE_COINS_ENEMY, v);
+}
 float GameManager::NextAttackerRequireCoins_Enemy()
 {
-    return prefs().GetFloat("NextAttackerRequireCoins_Enemy", DefaultAttackerPrice());
+    return prefs().GetFloat(Key::NEXT_ATTACKER_REQUIRE_COINS_ENEMY, DefaultAttackerPrice());
 }
-void GameManager::SetNextAttackerRequireCoins_Enemy(float v) { SetAndFlush(prefs(), "NextAttackerRequireCoins_Enemy", v); }
+void GameManager::SetNextAttackerRequireCoins_Enemy(float v)
+{
+    SetAndFlush(prefs(), Key::NEXT_ATTACKER_REQUIRE_COINS_ENEMY, v);
+}
 std::string GameManager::UnlockedPlayers()
 {
-    return prefs().GetString("UnlockedPlayers", FIRST_START_UNLOCKED);
+    return prefs().GetString(Key::UNLOCKED_PLAYERS, FIRST_START_UNLOCKED);
 }
 void GameManager::SetUnlockedPlayers(const std::string& v)
 {
-    prefs().SetString("UnlockedPlayers", v);
+    prefs().SetString(Key::UNLOCKED_PLAYERS, v);
     prefs().Save();
 }
-int GameManager::TutoCheckPoint() { return prefs().GetInt("tutoCheckPoint", 0); }
-void GameManager::SetTutoCheckPointValue(int v) { SetAndFlush(prefs(), "tutoCheckPoint", v); }
-bool GameManager::IsLastRoundWin() { return prefs().GetInt("IsLastRoundWin", 1) == 1; }
-void GameManager::SetIsLastRoundWin(bool v) { SetAndFlush(prefs(), "IsLastRoundWin", v ? 1 : 0); }
-int GameManager::LastWinTime() { return prefs().GetInt("LastWinTime", 0); }
-void GameManager::SetLastWinTime(int v) { SetAndFlush(prefs(), "LastWinTime", v); }
-int GameManager::LevelDuration() { return prefs().GetInt("LevelDuration", 0); }
-void GameManager::SetLevelDuration(int v) { SetAndFlush(prefs(), "LevelDuration", v); }
+int GameManager::TutoCheckPoint() { return prefs().GetInt(Key::TUTO_CHECK_POINT, 0); }
+void GameManager::SetTutoCheckPointValue(int v) { SetAndFlush(prefs(), Key::TUTO_CHECK_POINT, v); }
+bool GameManager::IsLastRoundWin() { return prefs().GetInt(Key::IS_LAST_ROUND_WIN, 1) == 1; }
+void GameManager::SetIsLastRoundWin(bool v) { SetAndFlush(prefs(), Key::IS_LAST_ROUND_WIN, v ? 1 : 0); }
+int GameManager::LastWinTime() { return prefs().GetInt(Key::LAST_WIN_TIME, 0); }
+void GameManager::SetLastWinTime(int v) { SetAndFlush(prefs(), Key::LAST_WIN_TIME, v); }
+int GameManager::LevelDuration() { return prefs().GetInt(Key::LEVEL_DURATION, 0); }
+void GameManager::SetLevelDuration(int v) { SetAndFlush(prefs(), Key::LEVEL_DURATION, v); }
 
 int GameManager::FastForwardSpeed()
 {
-    int stored = prefs().GetInt("FastForwardSpeed", 0);
+    int stored = prefs().GetInt(Key::FAST_FORWARD_SPEED, 0);
     if (stored != 0)
         return stored;
     GameBalance* b = GameBalance::Instance();
-    return b ? b->DefaultFastForwardSpeed() : 2;
+    return b ? b->DefaultFastForwardSpeed() : BalanceParameter::DefaultFastForwardSpeed.localDefault;
 }
-void GameManager::SetFastForwardSpeed(int v) { SetAndFlush(prefs(), "FastForwardSpeed", v); }
+void GameManager::SetFastForwardSpeed(int v) { SetAndFlush(prefs(), Key::FAST_FORWARD_SPEED, v); }
 
 std::string GameManager::DefaultArmyText() const
 {
@@ -95,7 +111,7 @@ std::string GameManager::DefaultArmyText() const
 
 std::string GameManager::StoredArmyText(bool isEnemy) const
 {
-    return prefs().GetString(isEnemy ? "EnemyPositions" : "PlayerPositions", DefaultArmyText());
+    return prefs().GetString(isEnemy ? Key::ENEMY_POSITIONS : Key::PLAYER_POSITIONS, DefaultArmyText());
 }
 
 void GameManager::LoadPlayerPositions(bool isEnemy)
@@ -119,10 +135,10 @@ void GameManager::SavePlayerPositions()
 {
     kestrel::PrefsTransaction bothArmies(prefs());
     UpdatePlayerPositions();
-    prefs().SetString("PlayerPositions", ArmyText(PlayerPositions, UnplacedPlayerPieces));
+    prefs().SetString(Key::PLAYER_POSITIONS, ArmyText(PlayerPositions, UnplacedPlayerPieces));
     prefs().Save();
     UpdateEnemyPositions();
-    prefs().SetString("EnemyPositions", ArmyText(EnemyPositions, UnplacedEnemyPieces));
+    prefs().SetString(Key::ENEMY_POSITIONS, ArmyText(EnemyPositions, UnplacedEnemyPieces));
     prefs().Save();
 }
 
@@ -140,13 +156,13 @@ void GameManager::LoadCheckPointPlayerPref()
     const std::string oneAttacker = "{\"playerId\":" + a + ",\"row\":0,\"col\":2}";
     if (checkpoint <= 0) {
         SetPlayerCoins(0);
-        prefs().SetString("PlayerPositions", oneAttacker);
+        prefs().SetString(Key::PLAYER_POSITIONS, oneAttacker);
     } else if (checkpoint == 1) {
         SetPlayerCoins(float(balance->DefaultShooterCoin()));
-        prefs().SetString("PlayerPositions", oneAttacker);
+        prefs().SetString(Key::PLAYER_POSITIONS, oneAttacker);
     } else {
         SetPlayerCoins(float(balance->DefaultAttackerCoin()));
-        prefs().SetString("PlayerPositions", "{\"playerId\":" + a + ",\"row\":2,\"col\":2}|{\"playerId\":" + s +
+        prefs().SetString(Key::PLAYER_POSITIONS, "{\"playerId\":" + a + ",\"row\":2,\"col\":2}|{\"playerId\":" + s +
                                                  ",\"row\":0,\"col\":1}");
     }
     SetNextShooterRequireCoins(float(balance->DefaultShooterCoin()));
@@ -159,12 +175,12 @@ void GameManager::LoadCheckPointPlayerPref()
 int GameManager::GetCurrentTimestamp()
 {
     const int now = kestrel::Engine::Current().clock().Timestamp();
-    if (now > prefs().GetInt("LatestStampTime", 0))
-        prefs().SetInt("LatestStampTime", now);
+    if (now > prefs().GetInt(Key::LATEST_STAMP_TIME, 0))
+        prefs().SetInt(Key::LATEST_STAMP_TIME, now);
     return now;
 }
 
-int GameManager::LatestStoredTimestamp() { return std::max(prefs().GetInt("LatestStampTime", 0), LastWinTime()); }
+int GameManager::LatestStoredTimestamp() { return std::max(prefs().GetInt(Key::LATEST_STAMP_TIME, 0), LastWinTime()); }
 
 std::tm GameManager::GetDateTimeFromTimestamp(int timestamp)
 {

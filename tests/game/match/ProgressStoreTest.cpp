@@ -49,6 +49,19 @@ TEST_F(GameSceneTest, FreshInstallReadsTheDefaults)
     EXPECT_EQ(GameManager::NextAttackerRequireCoins(), 500.0f);
 }
 
+// Before a balance object exists, the prices and the play speed fall back to the balance table's
+// local defaults: what a balance object reads from an empty store.
+TEST_F(GameSceneTest, WithoutABalanceObjectPricesAndSpeedAreTheBalanceDefaults)
+{
+    ASSERT_EQ(GameBalance::Instance(), nullptr);
+    const GameBalance local;   // the fixture's switch selects the local source; the store is empty
+    EXPECT_EQ(GameManager::NextShooterRequireCoins(), float(local.DefaultShooterCoin()));
+    EXPECT_EQ(GameManager::NextShooterRequireCoins_Enemy(), float(local.DefaultShooterCoin()));
+    EXPECT_EQ(GameManager::NextAttackerRequireCoins(), float(local.DefaultAttackerCoin()));
+    EXPECT_EQ(GameManager::NextAttackerRequireCoins_Enemy(), float(local.DefaultAttackerCoin()));
+    EXPECT_EQ(GameManager::FastForwardSpeed(), local.DefaultFastForwardSpeed());
+}
+
 TEST_F(GameSceneTest, FlagsAndSpeedReadAsStored)
 {
     store().SetInt("IsLastRoundWin", 2);
