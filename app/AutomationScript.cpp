@@ -13,6 +13,7 @@
 #include "app/StateDump.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/render/Camera.h"
+#include "engine/text/Trim.h"
 #include "game/board/Board.h"
 #include "game/board/Grid.h"
 #include "game/board/Player.h"
@@ -21,15 +22,6 @@
 
 namespace kestrel::app {
 namespace {
-
-std::string Trim(const std::string& s)
-{
-    size_t b = s.find_first_not_of(" \t\r");
-    if (b == std::string::npos)
-        return "";
-    size_t e = s.find_last_not_of(" \t\r");
-    return s.substr(b, e - b + 1);
-}
 
 // A finite number; a point is the decimal separator here, whatever the locale.
 bool ParseDouble(const std::string& text, double& out)
@@ -102,7 +94,7 @@ int AutomationScript::Run(std::istream& in)
     int number = 0;
     while (!quitRequested && !app.QuitRequested() && std::getline(in, raw)) {
         ++number;
-        std::string line = Trim(raw);
+        const std::string line(TrimBlanks(raw));
         if (line.empty() || line[0] == '#')
             continue;
         std::string error = Execute(line);
@@ -125,7 +117,7 @@ std::string AutomationScript::Execute(const std::string& line)
     words >> command;
     std::string rest;
     std::getline(words, rest);
-    rest = Trim(rest);
+    rest = std::string(TrimBlanks(rest));
     std::istringstream args(rest);
 
     if (command == "frames") {
@@ -470,14 +462,14 @@ std::string AutomationScript::Pref(const std::string& rest)
     }
     if (type == "int") {
         long long v = 0;
-        if (!ParseInt(Trim(value), v) || v < INT32_MIN || v > INT32_MAX)
+        if (!ParseInt(std::string(TrimBlanks(value)), v) || v < INT32_MIN || v > INT32_MAX)
             return "not a 32-bit whole number: '" + value + "'";
         store.SetInt(key, int32_t(v));
         return "";
     }
     if (type == "float") {
         float v = 0;
-        if (!ParseFloat(Trim(value), v))
+        if (!ParseFloat(std::string(TrimBlanks(value)), v))
             return "not a finite number within the range of a float (use a point as the decimal separator): '" +
                 value + "'";
         store.SetFloat(key, v);

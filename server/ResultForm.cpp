@@ -4,6 +4,8 @@
 #include <cmath>
 #include <system_error>
 
+#include "engine/text/PercentDecoding.h"
+
 namespace kestrel::results {
 
 namespace {
@@ -12,35 +14,6 @@ constexpr std::string_view UNICODE_MINUS = "\xE2\x88\x92";  // U+2212, used by s
 constexpr std::size_t QUOTED_VALUE_MAX = 60;                 // longer values are cut in messages
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
-std::string DecodeComponent(std::string_view text)
-{
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        char c = text[i];
-        if (c == '+') {
-            out += ' ';
-        } else if (c == '%' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0 && HexValue(text[i + 2]) >= 0) {
-            out += char(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2]));
-            i += 2;
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
 
 // Splits off a leading sign and reports whether it was a minus.
 std::string_view TakeSign(std::string_view text, bool& negative)
@@ -107,6 +80,7 @@ double ResultRecord::Number(std::size_t field) const
 
 FormFields ParseUrlEncoded(std::string_view body)
 {
+    const auto decoded = [](std::string_view text) { return PercentDecoded(text, PlusSign::Space); };
     FormFields fields;
     while (!body.empty()) {
         std::size_t end = body.find('&');
@@ -116,9 +90,9 @@ FormFields ParseUrlEncoded(std::string_view body)
             continue;
         std::size_t equals = pair.find('=');
         if (equals == std::string_view::npos)
-            fields.emplace_back(DecodeComponent(pair), std::string());
+            fields.emplace_back(decoded(pair), std::string());
         else
-            fields.emplace_back(DecodeComponent(pair.substr(0, equals)), DecodeComponent(pair.substr(equals + 1)));
+            fields.emplace_back(decoded(pair.substr(0, equals)), decoded(pair.substr(equals + 1)));
     }
     return fields;
 }

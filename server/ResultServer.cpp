@@ -11,6 +11,7 @@
 #include <iostream>
 #include <memory>
 
+#include "engine/text/Trim.h"
 #include "server/CsvExport.h"
 #include "server/Dashboard.h"
 #include "server/ResultForm.h"
@@ -46,11 +47,9 @@ std::string UtcNow()
 }
 
 // The media type without parameters, lower-cased: "application/x-www-form-urlencoded; charset=UTF-8" matches.
-std::string MediaType(const std::string& contentType)
+std::string MediaType(std::string_view contentType)
 {
-    std::string type = contentType.substr(0, contentType.find(';'));
-    while (!type.empty() && type.back() == ' ')
-        type.pop_back();
+    std::string type(TrimBlanks(contentType.substr(0, contentType.find(';'))));
     for (char& c : type)
         c = char(std::tolower(static_cast<unsigned char>(c)));
     return type;

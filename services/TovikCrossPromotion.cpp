@@ -8,6 +8,7 @@
 #include "engine/core/Log.h"
 #include "engine/net/HttpClient.h"
 #include "engine/platform/Platform.h"
+#include "engine/text/PercentDecoding.h"
 #include "services/StatManager.h"
 #include "services/StatManagerConstants.h"
 
@@ -19,31 +20,6 @@ namespace {
 constexpr std::string_view PART_SUFFIX = ".part";
 // The longest name whose download name still fits the file system's limit.
 constexpr size_t MAX_NAME = NAME_MAX - PART_SUFFIX.size();
-
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
-std::string PercentDecoded(const std::string& text)
-{
-    std::string out;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0 && HexValue(text[i + 2]) >= 0) {
-            out.push_back(char(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2])));
-            i += 2;
-        } else {
-            out.push_back(text[i]);
-        }
-    }
-    return out;
-}
 
 bool EndsWith(const std::string& text, std::string_view end)
 {
@@ -99,7 +75,7 @@ std::string TovikCrossPromotion::GetFilename(const std::string& url)
 
 bool TovikCrossPromotion::IsPlainFileName(const std::string& name)
 {
-    for (const std::string& form : {name, PercentDecoded(name)}) {
+    for (const std::string& form : {name, kestrel::PercentDecoded(name, kestrel::PlusSign::Kept)}) {
         if (form.empty() || form == "." || form == ".." || form.size() > MAX_NAME)
             return false;
         if (form.find_first_of(std::string("/\\\0", 3)) != std::string::npos)
