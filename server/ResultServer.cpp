@@ -6,12 +6,12 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
-#include <cstdio>
 #include <ctime>
 #include <iostream>
 #include <memory>
 
 #include "engine/text/Trim.h"
+#include "engine/text/UtcText.h"
 #include "server/CsvExport.h"
 #include "server/Dashboard.h"
 #include "server/ResultForm.h"
@@ -35,15 +35,8 @@ constexpr const char* PAGE_POLICY = "default-src 'none'; style-src 'unsafe-inlin
 
 std::string UtcNow()
 {
-    auto now = std::chrono::system_clock::now();
-    auto millis = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
-    std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-    std::tm tm{};
-    gmtime_r(&seconds, &tm);
-    char buffer[96];
-    std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", tm.tm_year + 1900, tm.tm_mon + 1,
-        tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, int(millis));
-    return buffer;
+    const auto sinceEpoch = std::chrono::system_clock::now().time_since_epoch();
+    return UtcText(std::chrono::duration_cast<std::chrono::milliseconds>(sinceEpoch).count(), "%Y-%m-%dT%H:%M:%S.%LZ");
 }
 
 // The media type without parameters, lower-cased: "application/x-www-form-urlencoded; charset=UTF-8" matches.

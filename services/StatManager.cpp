@@ -5,12 +5,12 @@
 #include <climits>
 #include <cstdlib>
 #include <cstdio>
-#include <ctime>
 #include <vector>
 
 #include "engine/core/Log.h"
 #include "engine/platform/DeviceNumberFormat.h"
 #include "engine/platform/Platform.h"
+#include "engine/text/UtcText.h"
 #include "sdk/analytics/Analytics.h"
 #include "sdk/remote_config/RemoteConfigService.h"
 #include "services/StatManagerConstants.h"
@@ -18,15 +18,7 @@
 namespace TovikSDK {
 namespace {
 
-std::string FormatUtc(int64_t ms)
-{
-    std::time_t seconds = std::time_t(ms / 1000);
-    std::tm tm{};
-    gmtime_r(&seconds, &tm);
-    char buffer[32];
-    std::strftime(buffer, sizeof buffer, "%Y-%m-%d %H:%M:%S", &tm);
-    return buffer;
-}
+std::string FormatUtc(int64_t ms) { return kestrel::UtcText(ms, "%Y-%m-%d %H:%M:%S"); }
 
 kestrel::sdk::Analytics* AnalyticsService()
 {

@@ -6,6 +6,8 @@
 #include <mutex>
 #include <set>
 
+#include "engine/text/UtcText.h"
+
 namespace kestrel {
 namespace {
 
@@ -55,10 +57,8 @@ void Log::Write(LogLevel level, std::string_view message)
     if (s.toStderr && level >= s.minimum)
         std::fprintf(stderr, "[%s] %.*s\n", LevelName(level), int(message.size()), message.data());
     if (s.file) {
-        std::time_t now = std::time(nullptr);
-        char stamp[32];
-        std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%SZ", std::gmtime(&now));
-        std::fprintf(s.file, "%s [%s] %.*s\n", stamp, LevelName(level), int(message.size()), message.data());
+        const std::string stamp = UtcText(int64_t(std::time(nullptr)) * 1000, "%Y-%m-%dT%H:%M:%SZ");
+        std::fprintf(s.file, "%s [%s] %.*s\n", stamp.c_str(), LevelName(level), int(message.size()), message.data());
         std::fflush(s.file);
     }
 }

@@ -9,12 +9,12 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <fstream>
 #include <limits>
 #include <system_error>
 
 #include "engine/core/Log.h"
+#include "engine/text/UtcText.h"
 
 namespace kestrel {
 namespace fs = std::filesystem;
@@ -70,12 +70,8 @@ bool QueryFirst(sqlite3* db, const char* sql, std::string* text, int64_t* number
 
 std::string UtcStamp()
 {
-    std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
-    std::tm tm{};
-    gmtime_r(&now, &tm);
-    char buf[32];
-    std::strftime(buf, sizeof buf, "%Y%m%dT%H%M%SZ", &tm);
-    return buf;
+    const auto sinceEpoch = std::chrono::system_clock::now().time_since_epoch();
+    return UtcText(std::chrono::duration_cast<std::chrono::milliseconds>(sinceEpoch).count(), "%Y%m%dT%H%M%SZ");
 }
 
 // 0 or an errno. Never replaces an existing target: a moved-aside file is evidence.
