@@ -2,21 +2,14 @@
 
 #include <sqlite3.h>
 
+#include "engine/sqlite/SqliteHandles.h"
+
 namespace kestrel::results {
 
 namespace {
 
 constexpr int SCHEMA_VERSION = 1;
 constexpr int BUSY_TIMEOUT_MS = 5000;  // lets a sqlite3 shell read the file beside the server
-
-struct ConnectionCloser {
-    void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
-};
-struct StatementFinalizer {
-    void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
-};
-using Connection = std::unique_ptr<sqlite3, ConnectionCloser>;
-using Statement = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
 
 std::string Quote(std::string_view identifier) { return std::string(1, '"').append(identifier).append(1, '"'); }
 
@@ -84,25 +77,38 @@ StoredRecord ReadRow(sqlite3_stmt* statement)
 }  // namespace
 
 struct ResultStore::Db {
-    Connection connection;
-    Statement begin, commit, rollback;
-    Statement removeLevel;   // the earlier report of the same level, replaced by a new one
-    Statement insert;
-    Statement runs;
-    Statement runRecords;
-    Statement recordsAfter;
+    SqliteConnection connection;
+    SqliteStatement begin, commit, rollback;
+    SqliteStatement removeLevel;   // the earlier report of the same level, replaced by a new one
+    SqliteStatement insert;
+    SqliteStatement runs;
+    SqliteStatement runRecords;
+    SqliteStatement recordsAfter;
 
     [[noreturn]] void Fail(const std::string& path, const std::string& what) const
     {
         throw StoreError("database " + path + ": " + what + ": " + sqlite3_errmsg(connection.get()));
     }
 
-    Statement Prepare(const std::string& path, const std::string& sql) const
+    // Every record the bound query yields; the query is reset for its next use either way.
+    std::vector<StoredRecord> ReadRecords(const std::string& path, sqlite3_stmt* query, const char* what) const
+    {
+        std::vector<StoredRecord> rows;
+        int rc;
+        while ((rc = sqlite3_step(query)) == SQLITE_ROW)
+            rows.push_back(ReadRow(query));
+        sqlite3_reset(query);
+        if (rc != SQLITE_DONE)
+            Fail(path, what);
+        return rows;
+    }
+
+    SqliteStatement Prepare(const std::string& path, const std::string& sql) const
     {
         sqlite3_stmt* raw = nullptr;
         if (sqlite3_prepare_v3(connection.get(), sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &raw, nullptr) != SQLITE_OK)
             Fail(path, "cannot prepare a query");
-        return Statement(raw);
+        return SqliteStatement(raw);
     }
 
     void Exec(const std::string& path, const std::string& sql, const char* what) const
@@ -114,7 +120,7 @@ struct ResultStore::Db {
     // First column of the single row a pragma answers.
     std::string Pragma(const std::string& path, const std::string& sql) const
     {
-        Statement statement = Prepare(path, sql);
+        SqliteStatement statement = Prepare(path, sql);
         if (sqlite3_step(statement.get()) != SQLITE_ROW)
             Fail(path, "cannot read " + sql);
         return ColumnText(statement.get(), 0);
@@ -228,14 +234,7 @@ std::vector<StoredRecord> ResultStore::RunRecords(std::string_view testRunId) co
     sqlite3_stmt* query = db_->runRecords.get();
     sqlite3_reset(query);
     sqlite3_bind_text(query, 1, testRunId.data(), int(testRunId.size()), SQLITE_TRANSIENT);
-    std::vector<StoredRecord> rows;
-    int rc;
-    while ((rc = sqlite3_step(query)) == SQLITE_ROW)
-        rows.push_back(ReadRow(query));
-    sqlite3_reset(query);
-    if (rc != SQLITE_DONE)
-        db_->Fail(path_, "cannot read the run's records");
-    return rows;
+    return db_->ReadRecords(path_, query, "cannot read the run's records");
 }
 
 std::vector<StoredRecord> ResultStore::RecordsAfter(std::int64_t afterId, std::size_t limit) const
@@ -245,14 +244,7 @@ std::vector<StoredRecord> ResultStore::RecordsAfter(std::int64_t afterId, std::s
     sqlite3_reset(query);
     sqlite3_bind_int64(query, 1, afterId);
     sqlite3_bind_int64(query, 2, std::int64_t(limit));
-    std::vector<StoredRecord> rows;
-    int rc;
-    while ((rc = sqlite3_step(query)) == SQLITE_ROW)
-        rows.push_back(ReadRow(query));
-    sqlite3_reset(query);
-    if (rc != SQLITE_DONE)
-        db_->Fail(path_, "cannot read the records");
-    return rows;
+    return db_->ReadRecords(path_, query, "cannot read the records");
 }
 
 }  // namespace kestrel::results

@@ -14,6 +14,7 @@
 #include <system_error>
 
 #include "engine/core/Log.h"
+#include "engine/sqlite/SqliteHandles.h"
 #include "engine/text/UtcText.h"
 
 namespace kestrel {
@@ -29,22 +30,13 @@ enum StoredType : int { kStoredInt = 1, kStoredFloat = 2, kStoredText = 3 };
 // Files SQLite keeps beside the database; a moved-aside store takes all of them along.
 constexpr const char* kSidecars[] = {"-wal", "-shm", "-journal"};
 
-struct ConnectionCloser {
-    void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
-};
-struct StatementFinalizer {
-    void operator()(sqlite3_stmt* stmt) const { sqlite3_finalize(stmt); }
-};
-using Connection = std::unique_ptr<sqlite3, ConnectionCloser>;
-using Statement = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
-
 fs::path WithSuffix(const fs::path& path, const char* suffix) { return fs::path(path.string() + suffix); }
 
-Statement Prepare(sqlite3* db, const char* sql)
+SqliteStatement Prepare(sqlite3* db, const char* sql)
 {
     sqlite3_stmt* raw = nullptr;
     sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &raw, nullptr);
-    return Statement(raw);
+    return SqliteStatement(raw);
 }
 
 bool Exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
@@ -52,7 +44,7 @@ bool Exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, 
 // First column of the first row; false (with the connection's error set) when the query fails.
 bool QueryFirst(sqlite3* db, const char* sql, std::string* text, int64_t* number = nullptr)
 {
-    Statement stmt = Prepare(db, sql);
+    SqliteStatement stmt = Prepare(db, sql);
     if (!stmt)
         return false;
     int rc = sqlite3_step(stmt.get());
@@ -182,7 +174,7 @@ Verdict Examine(const fs::path& path)
 
     sqlite3* raw = nullptr;
     int rc = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr);
-    Connection db(raw);
+    SqliteConnection db(raw);
     if (rc != SQLITE_OK)
         return db ? Fail(db.get(), "cannot be opened") : Verdict{Verdict::Bad, "cannot be opened: out of memory"};
     sqlite3_db_config(db.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
@@ -205,7 +197,7 @@ Verdict Examine(const fs::path& path)
     if (appId != kApplicationId)
         return {Verdict::Bad, "is not a Kestrel preferences store (application id " + std::to_string(appId) + ")"};
 
-    Statement cols = Prepare(db.get(), "SELECT name, upper(type), \"notnull\", pk FROM pragma_table_info('prefs') ORDER BY cid");
+    SqliteStatement cols = Prepare(db.get(), "SELECT name, upper(type), \"notnull\", pk FROM pragma_table_info('prefs') ORDER BY cid");
     if (!cols)
         return Fail(db.get(), "cannot be read");
     struct Column { const char* name; const char* type; int notNull; int pk; };
@@ -254,8 +246,8 @@ std::optional<PrefValue> ReadRow(sqlite3_stmt* row, const std::string& key)
 }  // namespace
 
 struct SqlitePrefsStore::Db {
-    Connection connection;
-    Statement begin, commit, rollback, upsert, remove, removeAll;
+    SqliteConnection connection;
+    SqliteStatement begin, commit, rollback, upsert, remove, removeAll;
     std::string lastError;
 
     sqlite3* get() const { return connection.get(); }
@@ -338,7 +330,7 @@ std::unique_ptr<SqlitePrefsStore> SqlitePrefsStore::Open(const fs::path& dataDir
 
     MemoryPrefsStore values;
     {
-        Statement rows = Prepare(db->get(), "SELECT key, type, value FROM prefs");
+        SqliteStatement rows = Prepare(db->get(), "SELECT key, type, value FROM prefs");
         if (!rows)
             return fail("read");
         while ((rc = sqlite3_step(rows.get())) == SQLITE_ROW) {
