@@ -16,8 +16,8 @@
 #include "engine/sdl/SdlWindow.h"
 #include "engine/sdl/SoftwareFrame.h"
 #include "engine/ui/EventSystem.h"
+#include "engine/video/ModuleVideoBackend.h"
 #include "app/SceneRegistry.h"
-#include "engine/video/ffmpeg/FfmpegVideoDecoder.h"
 #include "game/match/GameManager.h"
 #include "game/scenes/GameScenes.h"
 #include "game/scenes/GameSystems.h"
@@ -141,7 +141,8 @@ std::optional<std::string> App::SetUp()
     review = std::make_unique<sdk::ReviewService>(eng->mainThread());
     review->SetFailure(options.reviewFailure);
     eng->SetService<sdk::ReviewService>(review.get());
-    video = std::make_unique<FfmpegVideoBackend>();
+    // FFmpeg is mapped at the first video played, not at start: most runs play none.
+    video = std::make_unique<ModuleVideoBackend>(ModuleVideoBackend::DefaultCandidates());
     eng->SetService<VideoBackend>(video.get());
     sounds = std::make_unique<TovikKestrel::GameSounds>(TovikKestrel::GameSounds::Synthesize());
     if (options.headless)
