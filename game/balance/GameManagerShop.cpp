@@ -173,7 +173,7 @@ kestrel::Routine GameManager::AttackerVideoRewardedRoutine()
 // The shooter's grant comes later the faster the game runs.
 kestrel::Routine GameManager::ShooterVideoRewardedRoutine()
 {
-    co_await kestrel::WaitForSeconds(float(FastForwardSpeed()) * 0.1f);
+    co_await kestrel::WaitForSeconds(SpeedScaledSeconds(0.1f));
     GrantRewardedUnit(*this, default_shooter_id);
 }
 

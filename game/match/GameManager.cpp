@@ -199,13 +199,13 @@ void GameManager::OnBothPlayerAndEnemyReady()
 Routine GameManager::checkGameFinished()
 {
     while (state == State::StartWait)
-        co_await WaitForSeconds(0.1f * float(FastForwardSpeed()));
+        co_await WaitForSeconds(SpeedScaledSeconds(0.1f));
     while (state == State::Playing) {
         if (isAllDead(friends))   // tested first: a double wipe-out is a loss
             StartRoutine(OnLose());
         else if (isAllDead(enemies))
             StartRoutine(OnWin());
-        co_await WaitForSeconds(0.1f * float(FastForwardSpeed()));
+        co_await WaitForSeconds(SpeedScaledSeconds(0.1f));
     }
 }
 
@@ -220,7 +220,7 @@ Routine GameManager::OnWin()
     if (winConfetti)
         winConfetti->SetActive(true);
     UpdateWinTimes();
-    co_await WaitForSeconds(3.0f * float(FastForwardSpeed()));
+    co_await WaitForSeconds(SpeedScaledSeconds(3.0f));
     DecideWinScreen();
     UpdateUI();
     engine().time().timeScale = 1;
@@ -234,7 +234,7 @@ Routine GameManager::OnLose()
     SetState(State::Lose);
     if (LoseCoinText)
         LoseCoinText->text = "+" + FormatFloat(levelEarnCoins);
-    co_await WaitForSeconds(3.0f * float(FastForwardSpeed()));
+    co_await WaitForSeconds(SpeedScaledSeconds(3.0f));
     UpdateUI();
     engine().time().timeScale = 1;
 }
@@ -275,6 +275,8 @@ void GameManager::OnFastForwardButton()
     if (FastForwardTextGameMenu)
         FastForwardTextGameMenu->text = text;
 }
+
+float GameManager::SpeedScaledSeconds(float seconds) { return seconds * float(FastForwardSpeed()); }
 
 void GameManager::ReloadScene() { engine().scenes().LoadScene(engine().scenes().ActiveSceneName()); }
 

@@ -35,72 +35,72 @@ public:
     static GameManager* Instance();
 
     // Rosters and board.
-    std::vector<kestrel::Ref<Player>> friends;
-    std::vector<kestrel::Ref<Player>> enemies;
-    std::vector<kestrel::Ref<Player>> playerTemplates;
-    kestrel::Ref<kestrel::GameObject> levelHolder;
-    std::vector<PlayerPos> PlayerPositions;
-    std::vector<PlayerPos> EnemyPositions;
+    std::vector<kestrel::Ref<Player>> friends;             // the player's units on the board, in placing order
+    std::vector<kestrel::Ref<Player>> enemies;             // the opponent's units, in placing order
+    std::vector<kestrel::Ref<Player>> playerTemplates;     // an inactive unit per catalogue id (from the balance)
+    kestrel::Ref<kestrel::GameObject> levelHolder;         // parent of every unit made this level (scene builder)
+    std::vector<PlayerPos> PlayerPositions;                // the player's army as stored: id, row, column per unit
+    std::vector<PlayerPos> EnemyPositions;                 // the opponent's army as stored
     // Stored army pieces this level could not place (no free cell, no such template, unreadable),
     // as they were stored; every save writes them back after the board's units, so they wait for
     // a later level instead of being lost.
-    std::vector<std::string> UnplacedPlayerPieces;
-    std::vector<std::string> UnplacedEnemyPieces;
-    bool playerReady = false;
-    bool enemyReady = false;
-    kestrel::Ref<Board> board;
-    kestrel::Ref<Board> board_5x3;
-    kestrel::Ref<Board> board_6x4;
-    kestrel::Ref<kestrel::GameObject> vCamBoard;
-    State state = State::StartWait;
+    std::vector<std::string> UnplacedPlayerPieces;         // of "PlayerPositions"
+    std::vector<std::string> UnplacedEnemyPieces;          // of "EnemyPositions"
+    bool playerReady = false;                              // the start button was pressed
+    bool enemyReady = false;                               // the opponent has placed and bought its army
+    kestrel::Ref<Board> board;                             // the board of this level: one of the two below
+    kestrel::Ref<Board> board_5x3;                         // below the large-board level (scene builder)
+    kestrel::Ref<Board> board_6x4;                         // from the large-board level on (scene builder)
+    kestrel::Ref<kestrel::GameObject> vCamBoard;           // the board shot, aimed at each level's board
+    State state = State::StartWait;                        // changed only by SetState
 
     // Screens, texts and buttons (set by the scene builder).
-    kestrel::Ref<kestrel::GameObject> StartMenu;
-    kestrel::Ref<kestrel::GameObject> GameMenu;
-    kestrel::Ref<kestrel::GameObject> NewCharAnimationMenu;
+    kestrel::Ref<kestrel::GameObject> StartMenu;           // shown while the player sets up (StartWait)
+    kestrel::Ref<kestrel::GameObject> GameMenu;            // shown during the battle (Playing)
+    kestrel::Ref<kestrel::GameObject> NewCharAnimationMenu;   // the unlock show's overlay, active while it runs
     kestrel::Ref<kestrel::Text> NewCharNameText;   // the show's caption: the new character's name [ours]
-    kestrel::Ref<kestrel::GameObject> CollectionMenu;
-    kestrel::Ref<kestrel::GameObject> WinMenu;
-    kestrel::Ref<kestrel::Text> WinMenuBounsCoinText;
-    kestrel::Ref<kestrel::GameObject> LoseMenu;
-    kestrel::Ref<kestrel::GameObject> PopupNewCharacterUnlocked;
-    kestrel::Ref<kestrel::GameObject> PopupExtraCoins;
-    kestrel::Ref<kestrel::GameObject> PopupFreeCharacter;
-    kestrel::Ref<kestrel::GameObject> WinContinueButton;
-    kestrel::Ref<kestrel::GameObject> WinClaim3xButton;
-    kestrel::Ref<kestrel::GameObject> WinNoThanksButton;
-    kestrel::Ref<TutoHand> tutoHand;
-    kestrel::Ref<kestrel::Image> BannerImage;
-    kestrel::Ref<kestrel::Text> WinCoinText;
-    kestrel::Ref<kestrel::Text> LoseCoinText;
-    kestrel::Ref<kestrel::Text> PlayerCoinText;
-    kestrel::Ref<kestrel::Text> AttackerCoinText;
-    kestrel::Ref<kestrel::Text> ShooterCoinText;
-    kestrel::Ref<kestrel::Text> LevelText;
-    kestrel::Ref<kestrel::Text> FastForwardText;
-    kestrel::Ref<kestrel::Text> FastForwardTextGameMenu;
-    kestrel::Ref<kestrel::GameObject> StartButton;
-    kestrel::Ref<kestrel::GameObject> ShooterButtonCoin;
-    kestrel::Ref<kestrel::GameObject> ShooterButtonVideo;
-    kestrel::Ref<kestrel::GameObject> AttackerButtonCoin;
-    kestrel::Ref<kestrel::GameObject> AttackerButtonVideo;
-    kestrel::Ref<kestrel::Image> ShooterButtonCoinImage;
-    kestrel::Ref<kestrel::Image> ShooterButtonVideoImage;
-    kestrel::Ref<kestrel::Image> AttackerButtonCoinImage;
-    kestrel::Ref<kestrel::Image> AttackerButtonVideoImage;
-    kestrel::Ref<kestrel::GameObject> DarkBlocker;
-    kestrel::Ref<kestrel::GridLayout> ShooterContent;
-    kestrel::Ref<kestrel::Text> ExtraCoinText;
-    float extraCoins = 0;
-    kestrel::Ref<kestrel::GameObject> winConfetti;
-    float levelEarnCoins = 0;
-    float levelEarnCoinsEnemy = 0;
-    int default_attacker_id = 0;
-    int default_shooter_id = 0;
-    kestrel::Ref<kestrel::GameObject> DirectionalLight;
-    kestrel::Color directionalLightColor;   // the light's tint, applied from the designer data
-    kestrel::Color skyTop, skyHorizon, skyBottom;
-    bool _isAllowBuyFreeCharacter = false;
+    kestrel::Ref<kestrel::GameObject> CollectionMenu;      // the collection of every character's card
+    kestrel::Ref<kestrel::GameObject> WinMenu;             // shown after a win (Win)
+    kestrel::Ref<kestrel::Text> WinMenuBounsCoinText;      // "Bonus Coin xN", shown only when a bonus is paid
+    kestrel::Ref<kestrel::GameObject> LoseMenu;            // shown after a loss (Lose)
+    kestrel::Ref<kestrel::GameObject> PopupNewCharacterUnlocked;   // the card of a character just unlocked
+    kestrel::Ref<kestrel::GameObject> PopupExtraCoins;     // the offer of extraCoins for a rewarded video
+    kestrel::Ref<kestrel::GameObject> PopupFreeCharacter;  // the offer to try tryFreePlayer for a rewarded video
+    kestrel::Ref<kestrel::GameObject> WinContinueButton;   // the win screen's buttons; DecideWinScreen picks which show
+    kestrel::Ref<kestrel::GameObject> WinClaim3xButton;    // a video for three times the coins, when offered
+    kestrel::Ref<kestrel::GameObject> WinNoThanksButton;   // the refusal of that offer
+    kestrel::Ref<TutoHand> tutoHand;                       // the tutorial's pointing hand, also the waiting notice
+    kestrel::Ref<kestrel::Image> BannerImage;              // the banner ad's place, tinted with the catalogue's colour
+    kestrel::Ref<kestrel::Text> WinCoinText;               // "+" and levelEarnCoins, on the win screen
+    kestrel::Ref<kestrel::Text> LoseCoinText;              // "+" and levelEarnCoins, on the lose screen
+    kestrel::Ref<kestrel::Text> PlayerCoinText;            // the player's coins, in the top bar
+    kestrel::Ref<kestrel::Text> AttackerCoinText;          // the next attacker's price
+    kestrel::Ref<kestrel::Text> ShooterCoinText;           // the next shooter's price
+    kestrel::Ref<kestrel::Text> LevelText;                 // "Lv. N"
+    kestrel::Ref<kestrel::Text> FastForwardText;           // "xN", the speed, on the start menu's button
+    kestrel::Ref<kestrel::Text> FastForwardTextGameMenu;   // the same on the battle menu's button
+    kestrel::Ref<kestrel::GameObject> StartButton;         // hidden once pressed
+    kestrel::Ref<kestrel::GameObject> ShooterButtonCoin;   // a shooter for coins: shown while the player can pay
+    kestrel::Ref<kestrel::GameObject> ShooterButtonVideo;  // one for a video: they cannot, a video is ready, allowed
+    kestrel::Ref<kestrel::GameObject> AttackerButtonCoin;  // an attacker for coins, shown alike
+    kestrel::Ref<kestrel::GameObject> AttackerButtonVideo; // one for a video, shown alike
+    kestrel::Ref<kestrel::Image> ShooterButtonCoinImage;   // the shooter icon of its coin button (catalogue)
+    kestrel::Ref<kestrel::Image> ShooterButtonVideoImage;  // and of its video button
+    kestrel::Ref<kestrel::Image> AttackerButtonCoinImage;  // the attacker icon of its coin button
+    kestrel::Ref<kestrel::Image> AttackerButtonVideoImage; // and of its video button
+    kestrel::Ref<kestrel::GameObject> DarkBlocker;         // the tutorial's dim over the interface, off at start
+    kestrel::Ref<kestrel::GridLayout> ShooterContent;      // the collection's grid, refilled at each opening
+    kestrel::Ref<kestrel::Text> ExtraCoinText;             // extraCoins on the extra-coins offer
+    float extraCoins = 0;                                  // coins the extra-coins offer pays: the dearer unit's price
+    kestrel::Ref<kestrel::GameObject> winConfetti;         // switched on by a win
+    float levelEarnCoins = 0;                              // the player's pay this level: damage taken, then adjusted
+    float levelEarnCoinsEnemy = 0;                         // the same for the opponent
+    int default_attacker_id = 0;                           // the unit the attacker button sells (catalogue)
+    int default_shooter_id = 0;                            // the unit the shooter button sells (catalogue)
+    kestrel::Ref<kestrel::GameObject> DirectionalLight;    // the sun; the unlock show turns it and puts it back
+    kestrel::Color directionalLightColor;                  // the light's tint, applied from the designer data
+    kestrel::Color skyTop, skyHorizon, skyBottom;          // the sky's gradient, from the catalogue's sky material
+    bool _isAllowBuyFreeCharacter = false;                 // drawn at start; a video buy is offered only while set
 
     // Engine hooks.
     void Awake() override;
@@ -120,6 +120,10 @@ public:
     static bool isAllDead(const std::vector<kestrel::Ref<Player>>& playerList);
     void StopAllNavAgent();
     void OnFastForwardButton();
+    // The game time that lasts `seconds` of real time while the time scale is the fast-forward
+    // speed (the battle, and any time after a press of the speed button): the battle's checks and
+    // its closing pause take as long in real time at x1, x2 and x3. Exactly seconds * speed.
+    static float SpeedScaledSeconds(float seconds);
     void ReloadScene();
     void OnDebugResetButton();
     void SetState(State next);   // the one place the state changes; logs the change
@@ -205,8 +209,8 @@ public:
     void setPlayerUnlocked(Player* player);
     void AddPlayerPosition(int playerId, int gridIndex, bool isEnemy);
     void AddEarnedCoins(int amount, bool isEnemy);
-    kestrel::Color DieMaterialFriend{0.35f, 0.38f, 0.5f, 1};
-    kestrel::Color DieMaterialEnemy{0.5f, 0.36f, 0.36f, 1};
+    kestrel::Color DieMaterialFriend{0.35f, 0.38f, 0.5f, 1};   // the colour a dead unit of the player turns
+    kestrel::Color DieMaterialEnemy{0.5f, 0.36f, 0.36f, 1};    // and of the opponent
     void UpdatePlayerPositions();
     void UpdateEnemyPositions();
 
@@ -239,9 +243,9 @@ public:
     void SetTutoCheckPoint(int checkpoint);
 
     // The enemy AI's actions (game/opponent/GameManagerEnemyAi.cpp).
-    kestrel::Ref<EnemyAI> enemyAi;
-    kestrel::Ref<Grid> _enemyAiFromGrid;
-    kestrel::Ref<Grid> _enemyAiToGrid;
+    kestrel::Ref<EnemyAI> enemyAi;                         // the opponent's buyer and merger (scene builder)
+    kestrel::Ref<Grid> _enemyAiFromGrid;                   // the cells of the merge under way: from here
+    kestrel::Ref<Grid> _enemyAiToGrid;                     // onto the partner here
     bool enemyAiMerging = false;          // a merge's slide is under way; the next waits for it
     void EnemyAiBuyAttacker();
     void EnemyAiBuyShooter();
@@ -254,8 +258,8 @@ public:
     // Registers the reward (a controller action, skipped once the controller is gone) and shows a
     // rewarded video at that location; false, with nothing shown, when no video is ready.
     bool ShowRewardedVideo(const char* location, void (GameManager::*rewarded)());
-    kestrel::Ref<Player> tryFreePlayer;
-    kestrel::Ref<PlayerScrollItem> popupTryNewPlayerScrollItem;
+    kestrel::Ref<Player> tryFreePlayer;                    // the locked template the free-character offer shows
+    kestrel::Ref<PlayerScrollItem> popupTryNewPlayerScrollItem;   // that offer's card
     void ComputeWinCoins();
     void ComputeLoseCoins();
     void UpdateWinTimes();
@@ -281,11 +285,11 @@ public:
     void OnPopupFreeCharacterClose();
 
     // Unlocks and the collection (game/match/GameManagerUnlock.cpp).
-    kestrel::Ref<kestrel::GameObject> VcamCharacterAim;
-    kestrel::Ref<kestrel::GameObject> VcamCharacterParticle;
-    kestrel::Ref<kestrel::Animator> VcamAnimator;
+    kestrel::Ref<kestrel::GameObject> VcamCharacterAim;    // what the unlock show's shot looks at: the new unit
+    kestrel::Ref<kestrel::GameObject> VcamCharacterParticle;   // the show's sparkle, active while it runs
+    kestrel::Ref<kestrel::Animator> VcamAnimator;          // picks the live shot: "Character" or "BoardPortrait"
     kestrel::Ref<PopupNewCharacter> popupNewCharacter;   // the component on PopupNewCharacterUnlocked
-    kestrel::Ref<PlayerScrollItem> playerScrollItemTemplate;
+    kestrel::Ref<PlayerScrollItem> playerScrollItemTemplate;   // the card copied into the collection
     kestrel::Routine UnlockNewCharacterEnumerator(kestrel::Ref<Player> player);
     void OnNewCharAnimationMenuOk();
     void OnShowCollection();
@@ -298,8 +302,8 @@ private:
     void SetBuyButtonPulse(const kestrel::Ref<kestrel::GameObject>& button, bool on);
     void AddTutoClickListener(const kestrel::Ref<kestrel::GameObject>& button, void (GameManager::*listener)());
     void HighlightFriendCell(int cell);
-    int tutoMoveListener = 0;    // drag handler listener tokens; 0 while none is added
-    int tutoMergeListener = 0;
+    int tutoMoveListener = 0;    // the tutorial's move listener on the drag handler; 0 while none
+    int tutoMergeListener = 0;   // its merge listener; 0 while none
 };
 
 }  // namespace TovikKestrel

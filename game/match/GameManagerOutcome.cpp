@@ -253,7 +253,7 @@ void GameManager::ExtraCoinRewared() { StartRoutine(ExtraCoinRewaredEnumerator()
 
 kestrel::Routine GameManager::ExtraCoinRewaredEnumerator()
 {
-    co_await kestrel::WaitForSeconds(0.1f * float(FastForwardSpeed()));
+    co_await kestrel::WaitForSeconds(SpeedScaledSeconds(0.1f));
     kestrel::PrefsTransaction grant(prefs());
     SetPlayerCoins(PlayerCoins() + extraCoins);
     if (PlayerCoinText)
@@ -280,7 +280,7 @@ void GameManager::TryNewCharacterRewarded()
 
 kestrel::Routine GameManager::TryNewCharacterRewardedIEnumerator(int gridId)
 {
-    co_await kestrel::WaitForSeconds(0.1f * float(FastForwardSpeed()));
+    co_await kestrel::WaitForSeconds(SpeedScaledSeconds(0.1f));
     Player* trial = tryFreePlayer.Get();
     if (!trial)
         co_return;
