@@ -101,12 +101,33 @@ int GameManager::FastForwardSpeed()
 }
 void GameManager::SetFastForwardSpeed(int v) { SetAndFlush(prefs(), Key::FAST_FORWARD_SPEED, v); }
 
+namespace {
+
+// A built-in army (the default, a tutorial checkpoint's) as it has always been stored: without the bar
+// after its last piece. Both forms read the same.
+std::string BuiltInArmyText(const std::vector<PlayerPos>& army)
+{
+    std::string text = PlayerPos::ToJson(army);
+    if (!text.empty())
+        text.pop_back();
+    return text;
+}
+
+// The army as the game saves it: the placed pieces, then the stored pieces it could not place, as
+// they were.
+std::string ArmyText(const std::vector<PlayerPos>& placed, const std::vector<std::string>& unplaced)
+{
+    std::string text = PlayerPos::ToJson(placed);
+    for (const std::string& piece : unplaced)
+        text += piece + "|";
+    return text;
+}
+
+}  // namespace
+
 std::string GameManager::DefaultArmyText() const
 {
-    const std::string s = std::to_string(default_shooter_id);
-    const std::string a = std::to_string(default_attacker_id);
-    return "{\"playerId\":" + s + ",\"row\":0,\"col\":2}|{\"playerId\":" + s + ",\"row\":0,\"col\":3}|{\"playerId\":" +
-           a + ",\"row\":0,\"col\":1}";
+    return BuiltInArmyText({{default_shooter_id, 0, 2}, {default_shooter_id, 0, 3}, {default_attacker_id, 0, 1}});
 }
 
 std::string GameManager::StoredArmyText(bool isEnemy) const
@@ -118,18 +139,6 @@ void GameManager::LoadPlayerPositions(bool isEnemy)
 {
     (isEnemy ? EnemyPositions : PlayerPositions) = PlayerPos::FromJson(StoredArmyText(isEnemy));
 }
-
-namespace {
-
-std::string ArmyText(const std::vector<PlayerPos>& placed, const std::vector<std::string>& unplaced)
-{
-    std::string text = PlayerPos::ToJson(placed);
-    for (const std::string& piece : unplaced)
-        text += piece + "|";
-    return text;
-}
-
-}  // namespace
 
 void GameManager::SavePlayerPositions()
 {
@@ -151,9 +160,7 @@ void GameManager::LoadCheckPointPlayerPref()
     if (checkpoint >= 3)
         return;
     kestrel::PrefsTransaction restore(prefs());   // coins, prices and army of the checkpoint together
-    const std::string a = std::to_string(default_attacker_id);
-    const std::string s = std::to_string(default_shooter_id);
-    const std::string oneAttacker = "{\"playerId\":" + a + ",\"row\":0,\"col\":2}";
+    const std::string oneAttacker = BuiltInArmyText({{default_attacker_id, 0, 2}});
     if (checkpoint <= 0) {
         SetPlayerCoins(0);
         prefs().SetString(Key::PLAYER_POSITIONS, oneAttacker);
@@ -162,8 +169,8 @@ void GameManager::LoadCheckPointPlayerPref()
         prefs().SetString(Key::PLAYER_POSITIONS, oneAttacker);
     } else {
         SetPlayerCoins(float(balance->DefaultAttackerCoin()));
-        prefs().SetString(Key::PLAYER_POSITIONS, "{\"playerId\":" + a + ",\"row\":2,\"col\":2}|{\"playerId\":" + s +
-                                                 ",\"row\":0,\"col\":1}");
+        prefs().SetString(Key::PLAYER_POSITIONS,
+                          BuiltInArmyText({{default_attacker_id, 2, 2}, {default_shooter_id, 0, 1}}));
     }
     SetNextShooterRequireCoins(float(balance->DefaultShooterCoin()));
     SetNextAttackerRequireCoins(float(balance->DefaultAttackerCoin()));
