@@ -4,14 +4,11 @@
 // engine service, so a scene load never cuts a post short; at exit the app waits (bounded) for the
 // reports still queued.
 #include <chrono>
-#include <condition_variable>
-#include <deque>
-#include <functional>
-#include <mutex>
 #include <string>
 #include <thread>
 
 #include "engine/core/MainThreadQueue.h"
+#include "engine/core/WorkQueue.h"
 #include "engine/net/HttpClient.h"
 
 namespace TovikKestrel {
@@ -50,13 +47,8 @@ private:
 
     kestrel::HttpClient& http;
     kestrel::MainThreadQueue& mainThread;
-    mutable std::mutex mutex;
-    std::condition_variable changed;
-    std::deque<Report> queue;   // oldest first
-    bool sending = false;       // the worker holds a report taken from the queue
-    bool stopping = false;
-    bool closed = false;
-    std::thread worker;         // last: starts once everything above exists
+    kestrel::WorkQueue<Report> reports;   // stopped by Close or the destructor
+    std::thread worker;                   // last: starts once everything above exists
 };
 
 }  // namespace TovikKestrel

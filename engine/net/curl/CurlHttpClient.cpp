@@ -3,13 +3,13 @@
 #include <curl/curl.h>
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdlib>
-#include <deque>
 #include <mutex>
 #include <optional>
 #include <thread>
 #include <vector>
+
+#include "engine/core/WorkQueue.h"
 
 namespace kestrel {
 namespace {
@@ -143,21 +143,14 @@ struct CurlHttpClient::Impl {
 
     ~Impl()
     {
-        std::deque<Job> dropped;
-        {
-            std::lock_guard lock(mutex);
-            stopping = true;
-            dropped.swap(jobs);
-        }
-        wake.notify_all();
+        jobs.Stop();   // the jobs still queued die here, outside the queue's lock
         for (std::thread& worker : workers)
             worker.join();
-        // dropped dies here, outside the lock: callbacks' captures may run arbitrary destructors.
     }
 
     std::string CaFile()
     {
-        std::lock_guard lock(mutex);
+        std::lock_guard lock(caMutex);
         return caFile;
     }
 
@@ -166,39 +159,23 @@ struct CurlHttpClient::Impl {
         // A server that accepts and never answers must not hold a headless run's frames for the
         // whole transfer time-out.
         Job job{std::move(url), std::move(form), std::move(done), WorkToken(queue, MainThreadQueue::OUTSIDE_REQUEST_WAIT)};
-        {
-            std::lock_guard lock(mutex);
-            jobs.push_back(std::move(job));
-        }
-        wake.notify_one();
+        jobs.Push(std::move(job));
     }
 
     void Run()
     {
-        for (;;) {
-            std::optional<Job> job;
-            std::string ca;
-            {
-                std::unique_lock lock(mutex);
-                wake.wait(lock, [this] { return stopping.load() || !jobs.empty(); });
-                if (stopping)
-                    return;
-                job.emplace(std::move(jobs.front()));
-                jobs.pop_front();
-                ca = caFile;
-            }
-            HttpResponse response = Perform(job->url, job->form ? &*job->form : nullptr, ca, stopping);
-            if (!stopping && job->done)
+        while (std::optional<Job> job = jobs.Take()) {
+            HttpResponse response = Perform(job->url, job->form ? &*job->form : nullptr, CaFile(), jobs.IsStopped());
+            if (!jobs.IsStopped() && job->done)
                 queue.Post([done = std::move(job->done), response = std::move(response)] { done(response); });
+            jobs.Done();
         }
     }
 
     MainThreadQueue& queue;
-    std::mutex mutex;
-    std::condition_variable wake;
-    std::deque<Job> jobs;
-    std::string caFile;
-    std::atomic<bool> stopping{false};
+    WorkQueue<Job> jobs;   // stopped by AbortTransfers or the destructor
+    std::mutex caMutex;
+    std::string caFile;    // guarded by caMutex
     std::vector<std::thread> workers;
 };
 
@@ -212,7 +189,7 @@ CurlHttpClient::~CurlHttpClient() = default;
 
 void CurlHttpClient::SetCaFile(const std::string& path)
 {
-    std::lock_guard lock(impl->mutex);
+    std::lock_guard lock(impl->caMutex);
     impl->caFile = path;
 }
 
@@ -228,21 +205,17 @@ void CurlHttpClient::PostForm(const std::string& url, const FormFields& fields, 
 
 void CurlHttpClient::AbortTransfers()
 {
-    {
-        std::lock_guard lock(impl->mutex);
-        impl->stopping = true;
-    }
-    impl->wake.notify_all();
+    impl->jobs.Stop();   // the jobs still queued die here, without a completion
 }
 
 HttpResponse CurlHttpClient::GetBlocking(const std::string& url)
 {
-    return Perform(url, nullptr, impl->CaFile(), impl->stopping);
+    return Perform(url, nullptr, impl->CaFile(), impl->jobs.IsStopped());
 }
 
 HttpResponse CurlHttpClient::PostFormBlocking(const std::string& url, const FormFields& fields)
 {
-    return Perform(url, &fields, impl->CaFile(), impl->stopping);
+    return Perform(url, &fields, impl->CaFile(), impl->jobs.IsStopped());
 }
 
 }  // namespace kestrel
