@@ -1,6 +1,9 @@
 #include "app/CommandLine.h"
 
 #include <charconv>
+#include <optional>
+
+#include "engine/platform/DeviceNumberFormat.h"
 
 namespace kestrel::app {
 namespace {
@@ -10,6 +13,63 @@ bool ParseNumber(const std::string& text, T& out)
 {
     auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
     return ec == std::errc() && end == text.data() + text.size();
+}
+
+// The row of the settings table whose option is `name`, or null.
+const TovikKestrel::SettingRow* SettingOf(const std::string& name)
+{
+    for (const TovikKestrel::SettingRow& row : TovikKestrel::SettingRows())
+        if (row.option.name && name == row.option.name)
+            return &row;
+    return nullptr;
+}
+
+// The option's value as a number of the row's kind within the option's range; unset otherwise.
+std::optional<double> ParseSetting(const TovikKestrel::SettingRow& row, const std::string& text)
+{
+    double number = 0;
+    if (row.kind == TovikKestrel::SettingKind::WholeNumber) {
+        int n = 0;
+        if (!ParseNumber(text, n))
+            return std::nullopt;
+        number = n;
+    } else {
+        float p = 0;
+        if (!ParseNumber(text, p))
+            return std::nullopt;
+        number = p;
+    }
+    if (!(number >= row.option.lowest && number <= row.option.highest))
+        return std::nullopt;
+    return number;
+}
+
+std::string Number(double value) { return DeviceNumberFormat::Invariant().FormatDecimal(value); }
+
+std::string NumberNeeded(const TovikKestrel::SettingRow& row)
+{
+    const std::string range = " from " + Number(row.option.lowest) + " to " + Number(row.option.highest);
+    if (row.kind == TovikKestrel::SettingKind::WholeNumber)
+        return "a whole number" + range;
+    return "a number" + range + " (a point as the decimal separator)";
+}
+
+// The simulator's options, one entry each, in the table's order and in the layout of the rest of
+// the help: the option and its value, then what it sets from the 27th column.
+std::string SettingOptionsHelp()
+{
+    constexpr size_t HELP_COLUMN = 26;
+    std::string help;
+    for (const TovikKestrel::SettingRow& row : TovikKestrel::SettingRows()) {
+        if (!row.option.name)
+            continue;
+        std::string line = std::string("    ") + row.option.name + " " + row.option.value;
+        line += line.size() < HELP_COLUMN ? std::string(HELP_COLUMN - line.size(), ' ')
+                                          : "\n" + std::string(HELP_COLUMN, ' ');
+        help += line + row.option.help + ", " + Number(row.option.lowest) + " to " + Number(row.option.highest) +
+                " (stored; default " + Number(row.localDefault) + ")\n";
+    }
+    return help;
 }
 
 }  // namespace
@@ -78,32 +138,24 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args)
             }
         } else if (a == "--simulate") {
             c.simulate = true;
-        } else if (a == "--max-level" || a == "--max-test-run" || a == "--sim-speed" || a == "--jobs") {
+        } else if (a == "--jobs") {
             if (!value(v))
                 break;
-            const int most = a == "--sim-speed" ? 100 : a == "--jobs" ? 256 : 1000000;
-            int n = 0;
-            if (!ParseNumber(v, n) || n < 1 || n > most) {
-                c.error = a + " needs a whole number from 1 to " + std::to_string(most) + ", not '" + v + "'";
+            int jobs = 0;
+            if (!ParseNumber(v, jobs) || jobs < 1 || jobs > 256) {
+                c.error = "--jobs needs a whole number from 1 to 256, not '" + v + "'";
                 break;
             }
-            if (a == "--jobs")
-                c.jobs = n;
-            else
-                (a == "--max-level" ? c.maxLevel : a == "--max-test-run" ? c.maxTestRun : c.simSpeed) = n;
-        } else if (a == "--buy-attacker-chance" || a == "--buy-shooter-chance" || a == "--merge-chance" ||
-                   a == "--move-chance") {
+            c.jobs = jobs;
+        } else if (const TovikKestrel::SettingRow* row = SettingOf(a)) {
             if (!value(v))
                 break;
-            float p = 0;
-            if (!ParseNumber(v, p) || !(p >= 0 && p <= 1)) {
-                c.error = a + " needs a chance from 0 to 1 (a point as the decimal separator), not '" + v + "'";
+            std::optional<double> number = ParseSetting(*row, v);
+            if (!number) {
+                c.error = a + " needs " + NumberNeeded(*row) + ", not '" + v + "'";
                 break;
             }
-            (a == "--buy-attacker-chance" ? c.buyAttackerChance
-             : a == "--buy-shooter-chance" ? c.buyShooterChance
-             : a == "--merge-chance"       ? c.mergeChance
-                                           : c.moveChance) = p;
+            c.simulatorSettings.push_back({row, *number});
         } else if (a == "--sim-server") {
             if (!value(c.simServer))
                 break;
@@ -117,8 +169,7 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args)
         }
     }
     if (c.error.empty()) {
-        const bool simulatorSettings = c.maxLevel || c.maxTestRun || c.simSpeed || c.buyAttackerChance ||
-                                       c.buyShooterChance || c.mergeChance || c.moveChance || c.jobs > 1;
+        const bool simulatorSettings = !c.simulatorSettings.empty() || c.jobs > 1;
         if (simulatorSettings && !c.simulate)
             c.error = "the simulator's settings and --jobs need --simulate";
         else if (c.simulate && !c.script.empty())
@@ -160,12 +211,7 @@ Options:
                         line ("w Id=...") and exit 0. A running (interrupted) simulation resumes
                         under its id; one that has ended is reset (as the panel's reset-run button
                         does) and a new one plays its test runs under a new id. With these settings:
-    --max-level N         levels per test run (stored; default 200)
-    --max-test-run M      test runs per simulation (stored; default 25)
-    --sim-speed S         battle speed while simulating, 1 to 100 (stored; default 2)
-    --buy-attacker-chance P, --buy-shooter-chance P, --merge-chance P, --move-chance P
-                          chance of each further purchase, merge or move, 0 to 1 (stored; default 0.9)
-    --jobs N              N simulations side by side, each a process of its own with the data folder
+)" + SettingOptionsHelp() + R"(    --jobs N              N simulations side by side, each a process of its own with the data folder
                           DIR/job-K (K = 1..N) under --data-dir and the seed --seed + K; the log
                           ends with one summary line over all of them (levels won, levels per
                           second in all, the multiple of the game's clock)

@@ -7,6 +7,7 @@
 
 #include "sdk/ads/AdNetworkSettings.h"
 #include "sdk/review/ReviewService.h"
+#include "simulator/SimulatorSettings.h"
 
 namespace kestrel::app {
 
@@ -26,13 +27,11 @@ struct CommandLine {
 
     // The balance simulator: run it until it stops, with these settings written first.
     bool simulate = false;
-    std::optional<int> maxLevel;
-    std::optional<int> maxTestRun;
-    std::optional<int> simSpeed;
-    std::optional<float> buyAttackerChance;
-    std::optional<float> buyShooterChance;
-    std::optional<float> mergeChance;
-    std::optional<float> moveChance;
+    struct SettingValue {
+        const TovikKestrel::SettingRow* row;   // a row of the settings table with an option
+        double value;                          // of the row's kind, within the option's range
+    };
+    std::vector<SettingValue> simulatorSettings;   // in the order given; a later one of a row wins
     std::string simServer = "http://127.0.0.1:8765/";   // the results server's address
     int jobs = 1;                                        // simulations side by side, one process each
     std::vector<std::string> arguments;                  // the line as given, for those processes

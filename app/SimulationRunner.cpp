@@ -57,20 +57,8 @@ std::string SummaryLine(const char* what, const Figures& f, double wall)
 void SimulationRunner::WriteSettings()
 {
     Engine::Scope scope(app.engine());
-    if (options.maxLevel)
-        GameSimulator::SetMaxLevel(*options.maxLevel);
-    if (options.maxTestRun)
-        GameSimulator::SetMaxTestRun(*options.maxTestRun);
-    if (options.simSpeed)
-        GameSimulator::SetSimlutionFastForwardSpeed(*options.simSpeed);
-    if (options.buyAttackerChance)
-        GameSimulator::SetBuyAttackerChance(*options.buyAttackerChance);
-    if (options.buyShooterChance)
-        GameSimulator::SetBuyShooterChance(*options.buyShooterChance);
-    if (options.mergeChance)
-        GameSimulator::SetMergeChance(*options.mergeChance);
-    if (options.moveChance)
-        GameSimulator::SetMoveChance(*options.moveChance);
+    for (const CommandLine::SettingValue& setting : options.simulatorSettings)
+        setting.row->storeNumber(setting.value);
 }
 
 int SimulationRunner::Run()

@@ -37,8 +37,15 @@ namespace {
 
 kestrel::PrefsStore& prefs() { return kestrel::Engine::Current().prefs(); }
 
-bool ReadFlag(const char* key) { return prefs().GetInt(key, 0) == 1; }
-void WriteFlag(const char* key, bool v) { prefs().SetInt(key, v ? 1 : 0); }
+// A flag is stored as an integer and reads true only for 1.
+bool ReadSetting(const SimulatorStoredSetting<bool>& s) { return prefs().GetInt(s.key, s.localDefault ? 1 : 0) == 1; }
+int ReadSetting(const SimulatorStoredSetting<int>& s) { return prefs().GetInt(s.key, s.localDefault); }
+float ReadSetting(const SimulatorStoredSetting<float>& s) { return prefs().GetFloat(s.key, s.localDefault); }
+std::string ReadSetting(const SimulatorStoredSetting<std::string>& s) { return prefs().GetString(s.key, s.localDefault); }
+void WriteSetting(const SimulatorStoredSetting<bool>& s, bool v) { prefs().SetInt(s.key, v ? 1 : 0); }
+void WriteSetting(const SimulatorStoredSetting<int>& s, int v) { prefs().SetInt(s.key, v); }
+void WriteSetting(const SimulatorStoredSetting<float>& s, float v) { prefs().SetFloat(s.key, v); }
+void WriteSetting(const SimulatorStoredSetting<std::string>& s, const std::string& v) { prefs().SetString(s.key, v); }
 
 // The progress keys a finished test run clears, so the next run starts from the first level. The
 // army (PLAYER_POSITIONS, ENEMY_POSITIONS) stays, and so do the time stamps.
@@ -49,13 +56,6 @@ constexpr const char* RUN_PROGRESS_KEYS[] = {
     ProgressKey::NEXT_ATTACKER_REQUIRE_COINS_ENEMY, ProgressKey::ENEMY_TRIAL_NUMBER, ProgressKey::TUTO_CHECK_POINT,
     ProgressKey::IS_LAST_ROUND_WIN};
 
-void ShowInField(const kestrel::Ref<kestrel::InputField>& field, const std::string& text, bool editable)
-{
-    if (kestrel::InputField* f = field.Get()) {
-        f->SetText(text);
-        f->interactable = editable;
-    }
-}
 
 void PlayMergeSound()
 {
@@ -93,32 +93,11 @@ void GameSimulator::SetServerAddress(const std::string& serverAddress)
 
 GameSimulator* GameSimulator::Instance() { return kestrel::Engine::Current().Instance<GameSimulator>(); }
 
-bool GameSimulator::isShowSimulationSetting() { return ReadFlag("isShowSimulationSetting"); }
-void GameSimulator::SetIsShowSimulationSetting(bool v) { WriteFlag("isShowSimulationSetting", v); }
-bool GameSimulator::isSimulationRunning() { return ReadFlag("isSimulationRunning"); }
-void GameSimulator::SetIsSimulationRunning(bool v) { WriteFlag("isSimulationRunning", v); }
-std::string GameSimulator::TestRunId() { return prefs().GetString("TestRunId", "0"); }
-void GameSimulator::SetTestRunId(const std::string& v) { prefs().SetString("TestRunId", v); }
-int GameSimulator::MaxLevel() { return prefs().GetInt("MaxLevel", 200); }
-void GameSimulator::SetMaxLevel(int v) { prefs().SetInt("MaxLevel", v); }
-int GameSimulator::MaxTestRun() { return prefs().GetInt("MaxTestRun", 25); }
-void GameSimulator::SetMaxTestRun(int v) { prefs().SetInt("MaxTestRun", v); }
-int GameSimulator::SimlutionFastForwardSpeed() { return prefs().GetInt("SimlutionFastForwardSpeed", 2); }
-void GameSimulator::SetSimlutionFastForwardSpeed(int v) { prefs().SetInt("SimlutionFastForwardSpeed", v); }
-float GameSimulator::BuyAttackerChance() { return prefs().GetFloat("BuyAttackerChance", 0.9f); }
-void GameSimulator::SetBuyAttackerChance(float v) { prefs().SetFloat("BuyAttackerChance", v); }
-float GameSimulator::BuyShooterChance() { return prefs().GetFloat("BuyShooterChance", 0.9f); }
-void GameSimulator::SetBuyShooterChance(float v) { prefs().SetFloat("BuyShooterChance", v); }
-float GameSimulator::MergeChance() { return prefs().GetFloat("MergeChance", 0.9f); }
-void GameSimulator::SetMergeChance(float v) { prefs().SetFloat("MergeChance", v); }
-float GameSimulator::MoveChance() { return prefs().GetFloat("MoveChance", 0.9f); }
-void GameSimulator::SetMoveChance(float v) { prefs().SetFloat("MoveChance", v); }
-int GameSimulator::TestRun() { return prefs().GetInt("TestRun", 1); }
-void GameSimulator::SetTestRun(int v) { prefs().SetInt("TestRun", v); }
-int GameSimulator::LastSimulationLevel() { return prefs().GetInt("LastSimulationLevel", 0); }
-void GameSimulator::SetLastSimulationLevel(int v) { prefs().SetInt("LastSimulationLevel", v); }
-int GameSimulator::SimulationStartTime() { return prefs().GetInt("SimulationStartTime", 0); }
-void GameSimulator::SetSimulationStartTime(int v) { prefs().SetInt("SimulationStartTime", v); }
+#define KESTREL_SIMULATOR_ACCESSORS(Type, Getter, Setter, ...)                   \
+    Type GameSimulator::Getter() { return ReadSetting(SimulatorSetting::Getter); } \
+    void GameSimulator::Setter(Type v) { WriteSetting(SimulatorSetting::Getter, v); }
+KESTREL_SIMULATOR_SETTINGS(KESTREL_SIMULATOR_ACCESSORS)
+#undef KESTREL_SIMULATOR_ACCESSORS
 
 void GameSimulator::Awake() { engine().SetInstance<GameSimulator>(this); }
 
@@ -137,33 +116,17 @@ void GameSimulator::UpdateUI()
     if (StartButtonText)
         StartButtonText->text = running ? "Stop" : "Start";
 
-    const bool editable = !running;
+    // The simulator's settings, then the balance parameters, which show the source in force.
     const kestrel::DeviceNumberFormat& number = kestrel::DeviceNumberFormat::Of(&engine());
-    ShowInField(InputTestRunId, TestRunId(), false);
-    ShowInField(InputMaxLevel, DeviceNumber(number, MaxLevel()), editable);
-    ShowInField(InputMaxTestRun, DeviceNumber(number, MaxTestRun()), editable);
-    ShowInField(InputFastForwardSpeed, DeviceNumber(number, SimlutionFastForwardSpeed()), editable);
-    ShowInField(InputBuyAttackerChance, DeviceNumber(number, BuyAttackerChance()), editable);
-    ShowInField(InputBuyShooterChance, DeviceNumber(number, BuyShooterChance()), editable);
-    ShowInField(InputMergeChance, DeviceNumber(number, MergeChance()), editable);
-    ShowInField(InputMoveChance, DeviceNumber(number, MoveChance()), editable);
-    if (GameBalance* b = GameBalance::Instance()) {
-        ShowInField(InputNextRequireFactor, DeviceNumber(number, b->NextRequireFactor()), editable);
-        ShowInField(InputNextPlayerFactor, DeviceNumber(number, b->NextPlayerFactor()), editable);
-        ShowInField(InputEnemyHealthMode, DeviceNumber(number, b->EnemyHealthMode()), editable);
-        ShowInField(InputNextLevelEnemyHealthFactor, DeviceNumber(number, b->NextLevelEnemyHealthFactor()), editable);
-        ShowInField(InputNextLevelEnemyHealthVariant, DeviceNumber(number, b->NextLevelEnemyHealthVariant()), editable);
-        ShowInField(InputEnemyHealthAdjustFactor, DeviceNumber(number, b->EnemyHealthAdjustFactor()), editable);
-        ShowInField(InputLevelBonusChance, DeviceNumber(number, b->LevelBonusChance()), editable);
-        ShowInField(InputLevelBonusMultiply, DeviceNumber(number, b->LevelBonusMultiply()), editable);
-        ShowInField(InputDefaultShooterHealth, DeviceNumber(number, b->DefaultShooterHealth()), editable);
-        ShowInField(InputDefaultShooterAttack, DeviceNumber(number, b->DefaultShooterAttack()), editable);
-        ShowInField(InputDefaultShooterCoin, DeviceNumber(number, b->DefaultShooterCoin()), editable);
-        ShowInField(InputDefaultAttackerHealth, DeviceNumber(number, b->DefaultAttackerHealth()), editable);
-        ShowInField(InputDefaultAttackerAttack, DeviceNumber(number, b->DefaultAttackerAttack()), editable);
-        ShowInField(InputDefaultAttackerCoin, DeviceNumber(number, b->DefaultAttackerCoin()), editable);
-    } else {
-        kestrel::Log::Warning("GameSimulator: no balance object; the balance fields are not filled");
+    for (const PanelInput& input : inputs) {
+        if (input.row->balance && !GameBalance::Instance()) {
+            kestrel::Log::Warning("GameSimulator: no balance object; the balance fields are not filled");
+            break;
+        }
+        if (kestrel::InputField* f = input.field.Get()) {
+            f->SetText(input.row->show(number));
+            f->interactable = input.row->panel.editable && !running;
+        }
     }
 
     if (TextInfo)
@@ -209,68 +172,27 @@ void GameSimulator::OnCloseButton()
 }
 
 // Stores the fields in panel order; the first one that does not parse stops the save there, with
-// the values before it kept.
+// the values before it kept. The panel is not refreshed and the store is not asked to save.
 void GameSimulator::OnSaveButton()
 {
-    using Field = kestrel::Ref<kestrel::InputField>;
     const kestrel::DeviceNumberFormat& number = kestrel::DeviceNumberFormat::Of(&engine());
-    auto whole = [&number](const Field& f, std::function<void(int)> store) -> std::function<bool()> {
-        return [&number, f, store] {
-            int v = 0;
-            if (!f || !ParseDeviceNumber(number, f->text, v))
-                return false;
-            store(v);
-            return true;
-        };
-    };
-    auto decimal = [&number](const Field& f, std::function<void(float)> store) -> std::function<bool()> {
-        return [&number, f, store] {
-            float v = 0;
-            if (!f || !ParseDeviceNumber(number, f->text, v))
-                return false;
-            store(v);
-            return true;
-        };
-    };
-    GameBalance* b = GameBalance::Instance();
-    auto balance = [b](void (GameBalance::*set)(float)) { return [b, set](float v) { (b->*set)(v); }; };
-    auto balanceInt = [b](void (GameBalance::*set)(int)) { return [b, set](int v) { (b->*set)(v); }; };
-    SetTestRunId(InputTestRunId ? InputTestRunId->text : std::string());
-    const std::function<bool()> simulatorSteps[] = {
-        whole(InputMaxLevel, SetMaxLevel),
-        whole(InputMaxTestRun, SetMaxTestRun),
-        whole(InputFastForwardSpeed, SetSimlutionFastForwardSpeed),
-        decimal(InputBuyAttackerChance, SetBuyAttackerChance),
-        decimal(InputBuyShooterChance, SetBuyShooterChance),
-        decimal(InputMergeChance, SetMergeChance),
-        decimal(InputMoveChance, SetMoveChance),
-    };
-    for (const auto& step : simulatorSteps)
-        if (!step())
+    for (const PanelInput& input : inputs) {
+        if (input.row->balance && !GameBalance::Instance()) {
+            kestrel::Log::Warning("GameSimulator: no balance object; the balance fields were not saved");
             return;
-    if (!b) {
-        kestrel::Log::Warning("GameSimulator: no balance object; the balance fields were not saved");
-        return;
+        }
+        const kestrel::InputField* f = input.field.Get();
+        if (!f || !input.row->store(number, f->text))
+            return;
     }
-    const std::function<bool()> balanceSteps[] = {
-        decimal(InputNextRequireFactor, balance(&GameBalance::SetNextRequireFactor)),
-        decimal(InputNextPlayerFactor, balance(&GameBalance::SetNextPlayerFactor)),
-        whole(InputEnemyHealthMode, balanceInt(&GameBalance::SetEnemyHealthMode)),
-        decimal(InputNextLevelEnemyHealthFactor, balance(&GameBalance::SetNextLevelEnemyHealthFactor)),
-        decimal(InputNextLevelEnemyHealthVariant, balance(&GameBalance::SetNextLevelEnemyHealthVariant)),
-        decimal(InputEnemyHealthAdjustFactor, balance(&GameBalance::SetEnemyHealthAdjustFactor)),
-        decimal(InputLevelBonusChance, balance(&GameBalance::SetLevelBonusChance)),
-        decimal(InputLevelBonusMultiply, balance(&GameBalance::SetLevelBonusMultiply)),
-        whole(InputDefaultShooterHealth, balanceInt(&GameBalance::SetDefaultShooterHealth)),
-        whole(InputDefaultShooterAttack, balanceInt(&GameBalance::SetDefaultShooterAttack)),
-        whole(InputDefaultShooterCoin, balanceInt(&GameBalance::SetDefaultShooterCoin)),
-        whole(InputDefaultAttackerHealth, balanceInt(&GameBalance::SetDefaultAttackerHealth)),
-        whole(InputDefaultAttackerAttack, balanceInt(&GameBalance::SetDefaultAttackerAttack)),
-        whole(InputDefaultAttackerCoin, balanceInt(&GameBalance::SetDefaultAttackerCoin)),
-    };
-    for (const auto& step : balanceSteps)
-        if (!step())
-            return;
+}
+
+kestrel::InputField* GameSimulator::Input(std::string_view label) const
+{
+    for (const PanelInput& input : inputs)
+        if (label == input.row->panel.label)
+            return input.field.Get();
+    return nullptr;
 }
 
 void GameSimulator::OnStartButton()
@@ -305,7 +227,8 @@ void GameSimulator::ResetRun()
     StopSimulation();
     SetSimulationStartTime(0);
     ResetGameManager();
-    for (const char* key : {"isShowSimulationSetting", "TestRunId", "TestRun", "LastSimulationLevel"})
+    for (const char* key : {SimulatorSetting::isShowSimulationSetting.key, SimulatorSetting::TestRunId.key,
+                            SimulatorSetting::TestRun.key, SimulatorSetting::LastSimulationLevel.key})
         prefs().DeleteKey(key);
     prefs().Save();
 }
@@ -606,36 +529,17 @@ kestrel::FormFields GameSimulator::BuildWinRecord(const std::string& testRunId, 
         {"UnlockedPlayers", DeviceNumber(number, entries - 4)},
         {"PlayerCoins", DeviceNumber(number, GameManager::PlayerCoins())},
         {"PlayerUnit", DeviceNumber(number, GameManager::PlayerUnit())},
-        {"MaxLevel", DeviceNumber(number, MaxLevel())},
-        {"MaxTestRun", DeviceNumber(number, MaxTestRun())},
-        {"FastForwardSpeed", DeviceNumber(number, SimlutionFastForwardSpeed())},
-        {"BuyAttackerChance", DeviceNumber(number, BuyAttackerChance())},
-        {"BuyShooterChance", DeviceNumber(number, BuyShooterChance())},
-        {"MergeChance", DeviceNumber(number, MergeChance())},
-        {"MoveChance", DeviceNumber(number, MoveChance())},
     };
-    const GameBalance* b = GameBalance::Instance();
-    if (!b) {
-        kestrel::Log::Warning("GameSimulator: no balance object; the report carries no balance parameters");
-        return record;
+    // Then the simulator's settings and the balance parameters in force, as the table orders them.
+    for (const SettingRow& row : SettingRows()) {
+        if (!row.reportedAs)
+            continue;
+        if (row.balance && !GameBalance::Instance()) {
+            kestrel::Log::Warning("GameSimulator: no balance object; the report carries no balance parameters");
+            break;
+        }
+        record.emplace_back(row.reportedAs, row.show(number));
     }
-    const kestrel::FormFields balance = {
-        {"NextRequireFactor", DeviceNumber(number, b->NextRequireFactor())},
-        {"NextPlayerFactor", DeviceNumber(number, b->NextPlayerFactor())},
-        {"EnemyHealthMode", DeviceNumber(number, b->EnemyHealthMode())},
-        {"NextLevelEnemyHealthFactor", DeviceNumber(number, b->NextLevelEnemyHealthFactor())},
-        {"NextLevelEnemyHealthVariant", DeviceNumber(number, b->NextLevelEnemyHealthVariant())},
-        {"EnemyHealthAdjustFactor", DeviceNumber(number, b->EnemyHealthAdjustFactor())},
-        {"LevelBonusChance", DeviceNumber(number, b->LevelBonusChance())},
-        {"levelBonusMultiply", DeviceNumber(number, b->LevelBonusMultiply())},
-        {"DefaultShooterHealth", DeviceNumber(number, b->DefaultShooterHealth())},
-        {"DefaultShooterAttack", DeviceNumber(number, b->DefaultShooterAttack())},
-        {"DefaultShooterCoin", DeviceNumber(number, b->DefaultShooterCoin())},
-        {"DefaultAttackerHealth", DeviceNumber(number, b->DefaultAttackerHealth())},
-        {"DefaultAttackerAttack", DeviceNumber(number, b->DefaultAttackerAttack())},
-        {"DefaultAttackerCoin", DeviceNumber(number, b->DefaultAttackerCoin())},
-    };
-    record.insert(record.end(), balance.begin(), balance.end());
     return record;
 }
 

@@ -5,11 +5,14 @@
 // the next scene's simulator resumes a running simulation when its scene starts.
 #include <functional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "engine/core/Component.h"
 #include "engine/net/HttpClient.h"
 #include "engine/platform/DeviceNumberFormat.h"
 #include "engine/ui/Ui.h"
+#include "simulator/SimulatorSettings.h"
 
 namespace TovikKestrel {
 
@@ -38,33 +41,13 @@ public:
     // The simulator of the loaded game scene, or null.
     static GameSimulator* Instance();
 
-    // Stored settings: each reads or writes the store at every access; no setter saves.
-    static bool isShowSimulationSetting();
-    static void SetIsShowSimulationSetting(bool v);
-    static bool isSimulationRunning();
-    static void SetIsSimulationRunning(bool v);
-    static std::string TestRunId();
-    static void SetTestRunId(const std::string& v);
-    static int MaxLevel();
-    static void SetMaxLevel(int v);
-    static int MaxTestRun();
-    static void SetMaxTestRun(int v);
-    static int SimlutionFastForwardSpeed();
-    static void SetSimlutionFastForwardSpeed(int v);
-    static float BuyAttackerChance();
-    static void SetBuyAttackerChance(float v);
-    static float BuyShooterChance();
-    static void SetBuyShooterChance(float v);
-    static float MergeChance();
-    static void SetMergeChance(float v);
-    static float MoveChance();
-    static void SetMoveChance(float v);
-    static int TestRun();
-    static void SetTestRun(int v);
-    static int LastSimulationLevel();
-    static void SetLastSimulationLevel(int v);
-    static int SimulationStartTime();   // seconds since 1970 UTC; 0 = not yet set
-    static void SetSimulationStartTime(int v);
+    // The stored settings of the table in SimulatorSettings.h: each reads or writes the store at
+    // every access; no setter saves.
+#define KESTREL_SIMULATOR_ACCESSORS(Type, Getter, Setter, ...) \
+    static Type Getter();                                     \
+    static void Setter(Type v);
+    KESTREL_SIMULATOR_SETTINGS(KESTREL_SIMULATOR_ACCESSORS)
+#undef KESTREL_SIMULATOR_ACCESSORS
 
     // The panel (set by the scene builder).
     kestrel::Ref<kestrel::GameObject> GameSimulatorSettingMenu;
@@ -76,28 +59,15 @@ public:
     kestrel::Ref<kestrel::Button> SaveButton;
     kestrel::Ref<kestrel::Button> ResetDataButton;
     kestrel::Ref<kestrel::Button> ResetRunButton;
-    kestrel::Ref<kestrel::InputField> InputTestRunId;
-    kestrel::Ref<kestrel::InputField> InputMaxLevel;
-    kestrel::Ref<kestrel::InputField> InputMaxTestRun;
-    kestrel::Ref<kestrel::InputField> InputFastForwardSpeed;
-    kestrel::Ref<kestrel::InputField> InputBuyAttackerChance;
-    kestrel::Ref<kestrel::InputField> InputBuyShooterChance;
-    kestrel::Ref<kestrel::InputField> InputMergeChance;
-    kestrel::Ref<kestrel::InputField> InputMoveChance;
-    kestrel::Ref<kestrel::InputField> InputNextRequireFactor;
-    kestrel::Ref<kestrel::InputField> InputNextPlayerFactor;
-    kestrel::Ref<kestrel::InputField> InputEnemyHealthMode;
-    kestrel::Ref<kestrel::InputField> InputNextLevelEnemyHealthFactor;
-    kestrel::Ref<kestrel::InputField> InputNextLevelEnemyHealthVariant;
-    kestrel::Ref<kestrel::InputField> InputEnemyHealthAdjustFactor;
-    kestrel::Ref<kestrel::InputField> InputLevelBonusChance;
-    kestrel::Ref<kestrel::InputField> InputLevelBonusMultiply;
-    kestrel::Ref<kestrel::InputField> InputDefaultShooterHealth;
-    kestrel::Ref<kestrel::InputField> InputDefaultShooterAttack;
-    kestrel::Ref<kestrel::InputField> InputDefaultShooterCoin;
-    kestrel::Ref<kestrel::InputField> InputDefaultAttackerHealth;
-    kestrel::Ref<kestrel::InputField> InputDefaultAttackerAttack;
-    kestrel::Ref<kestrel::InputField> InputDefaultAttackerCoin;
+    // One text field per panel row of SettingRows(), in that order; the field of a row labelled L
+    // is the object "InputL".
+    struct PanelInput {
+        const SettingRow* row;
+        kestrel::Ref<kestrel::InputField> field;
+    };
+    std::vector<PanelInput> inputs;
+    // The field of the panel row labelled `label`, or null.
+    kestrel::InputField* Input(std::string_view label) const;
 
     // Copies of the stored chances, taken when a simulation starts.
     float _mergeChance = 0;

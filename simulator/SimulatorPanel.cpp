@@ -1,12 +1,12 @@
 #include "simulator/SimulatorPanel.h"
 
 #include <string>
-#include <utility>
 
 #include "game/scenes/SceneColors.h"
 #include "game/scenes/UiFactory.h"
 #include "simulator/GameSimulator.h"
 #include "simulator/GameSimulatorMessageCanvas.h"
+#include "simulator/SimulatorSettings.h"
 
 namespace TovikKestrel {
 
@@ -62,42 +62,22 @@ void BuildSettings(UiFactory& ui, GameSimulator* sim)
     sim->GameSimulatorSettingMenu = menu;
     sim->TextInfo = ui.Text(menu, "SimTextInfo", {20, 10, 960, 60}, "", 34);
 
-    const std::pair<const char*, Ref<kestrel::InputField> GameSimulator::*> rows[] = {
-        {"TestRunId", &GameSimulator::InputTestRunId},
-        {"MaxLevel", &GameSimulator::InputMaxLevel},
-        {"MaxTestRun", &GameSimulator::InputMaxTestRun},
-        {"FastForwardSpeed", &GameSimulator::InputFastForwardSpeed},
-        {"BuyAttackerChance", &GameSimulator::InputBuyAttackerChance},
-        {"BuyShooterChance", &GameSimulator::InputBuyShooterChance},
-        {"MergeChance", &GameSimulator::InputMergeChance},
-        {"MoveChance", &GameSimulator::InputMoveChance},
-        {"NextRequireFactor", &GameSimulator::InputNextRequireFactor},
-        {"NextPlayerFactor", &GameSimulator::InputNextPlayerFactor},
-        {"EnemyHealthMode", &GameSimulator::InputEnemyHealthMode},
-        {"NextLevelEnemyHealthFactor", &GameSimulator::InputNextLevelEnemyHealthFactor},
-        {"NextLevelEnemyHealthVariant", &GameSimulator::InputNextLevelEnemyHealthVariant},
-        {"EnemyHealthAdjustFactor", &GameSimulator::InputEnemyHealthAdjustFactor},
-        {"LevelBonusChance", &GameSimulator::InputLevelBonusChance},
-        {"LevelBonusMultiply", &GameSimulator::InputLevelBonusMultiply},
-        {"DefaultShooterHealth", &GameSimulator::InputDefaultShooterHealth},
-        {"DefaultShooterAttack", &GameSimulator::InputDefaultShooterAttack},
-        {"DefaultShooterCoin", &GameSimulator::InputDefaultShooterCoin},
-        {"DefaultAttackerHealth", &GameSimulator::InputDefaultAttackerHealth},
-        {"DefaultAttackerAttack", &GameSimulator::InputDefaultAttackerAttack},
-        {"DefaultAttackerCoin", &GameSimulator::InputDefaultAttackerCoin},
-    };
+    // A caption and a field for each panel row of the settings table, top to bottom in its order.
     float y = ROW_TOP;
-    for (const auto& [label, member] : rows) {
-        const std::string name = std::string("Input") + label;
+    for (const SettingRow& row : SettingRows()) {
+        if (!row.panel.label)
+            continue;
+        const std::string label = row.panel.label;
+        const std::string name = "Input" + label;
         kestrel::Text* caption = ui.Text(menu, name + "Label", {20, y, 520, ROW_HEIGHT - 6}, label, 32);
         caption->alignment = kestrel::Text::Align::Left;
         kestrel::InputField* field = Field(ui, menu, name, {560, y, 420, ROW_HEIGHT - 6}, 32, FIELD, INK);
-        field->numeric = std::string(label) != "TestRunId";
-        sim->*member = field;
+        field->numeric = row.kind != SettingKind::Text;
+        sim->inputs.push_back({&row, field});
         y += ROW_HEIGHT;
     }
 
-    const float buttons = ROW_TOP + 22 * ROW_HEIGHT + 20;
+    const float buttons = y + 20;
     kestrel::Button* start = PanelButton(ui, menu, "SimStartButton", {20, buttons, 300, 110}, GREEN, "OnStartButton", "");
     sim->StartButton = start;
     sim->StartButtonText = ui.Text(start->gameObject(), "SimStartButtonText", {0, 0, 300, 110}, "Start", 44);

@@ -6,7 +6,9 @@
 
 #include "engine/core/Log.h"
 #include "simulator/GameSimulator.h"
+#include "server/ResultForm.h"
 #include "simulator/GameSimulatorMessageCanvas.h"
+#include "simulator/SimulatorSettings.h"
 #include "tests/support/BoardFixture.h"
 #include "tests/simulator/FakeHttp.h"
 #include "tests/support/CommaLocale.h"
@@ -71,9 +73,9 @@ TEST_F(SimulatorTest, FreshStoreReadsTheDefaultsAndThePanelShowsThem)
     EXPECT_FALSE(GameSimulator::isShowSimulationSetting());
 
     EXPECT_EQ(sim().StartButtonText->text, "Start");
-    EXPECT_EQ(sim().InputMaxLevel->text, "200");
-    EXPECT_EQ(sim().InputMergeChance->text, "0.9");
-    EXPECT_EQ(sim().InputNextPlayerFactor->text, "2.2");
+    EXPECT_EQ(sim().Input("MaxLevel")->text, "200");
+    EXPECT_EQ(sim().Input("MergeChance")->text, "0.9");
+    EXPECT_EQ(sim().Input("NextPlayerFactor")->text, "2.2");
     EXPECT_EQ(sim().TextInfo->text, GameSimulator::VERSION + " | 1/25 | 1/200 | 1");
     EXPECT_NE(GameSimulator::VERSION, "unknown");   // the build time
     EXPECT_FALSE(sim().GameSimulatorSettingMenu->activeSelf());
@@ -94,16 +96,16 @@ TEST_F(SimulatorTest, StartPressedThreeTimesStartsStopsAndStartsWithANewId)
     EXPECT_FALSE(SoundManager::SoundEnabled());
     EXPECT_EQ(GameSimulator::LastSimulationLevel(), 4);
     EXPECT_EQ(GameManager::FastForwardSpeed(), GameSimulator::SimlutionFastForwardSpeed());
-    EXPECT_FALSE(sim().InputMaxLevel->interactable);   // settings are read-only while running
-    EXPECT_FALSE(sim().InputDefaultAttackerCoin->interactable);
+    EXPECT_FALSE(sim().Input("MaxLevel")->interactable);   // settings are read-only while running
+    EXPECT_FALSE(sim().Input("DefaultAttackerCoin")->interactable);
 
     sim().OnStartButton();
     EXPECT_FALSE(GameSimulator::isSimulationRunning());
     EXPECT_EQ(GameSimulator::TestRunId(), first);
     EXPECT_EQ(sim().StartButtonText->text, "Start");
     EXPECT_TRUE(SoundManager::SoundEnabled());
-    EXPECT_TRUE(sim().InputMaxLevel->interactable);
-    EXPECT_FALSE(sim().InputTestRunId->interactable);   // never editable
+    EXPECT_TRUE(sim().Input("MaxLevel")->interactable);
+    EXPECT_FALSE(sim().Input("TestRunId")->interactable);   // never editable
 
     sim().OnStartButton();
     const std::string third = GameSimulator::TestRunId();
@@ -233,16 +235,18 @@ TEST_F(SimulatorTest, WinRecordHoldsTheThirtyOneFieldsInOrder)
     GameSimulator::SetTestRun(2);
     sim()._friendHealth = 1234.5f;
     const kestrel::FormFields record = sim().BuildWinRecord("T123456", 2, 7, 3, 41);
-    const char* names[] = {"TestRunId", "testRun", "level", "FriendHealth", "EnemyHealth", "trialNumber",
-                           "levelDuration", "UnlockedPlayers", "PlayerCoins", "PlayerUnit", "MaxLevel", "MaxTestRun",
-                           "FastForwardSpeed", "BuyAttackerChance", "BuyShooterChance", "MergeChance", "MoveChance",
-                           "NextRequireFactor", "NextPlayerFactor", "EnemyHealthMode", "NextLevelEnemyHealthFactor",
-                           "NextLevelEnemyHealthVariant", "EnemyHealthAdjustFactor", "LevelBonusChance",
-                           "levelBonusMultiply", "DefaultShooterHealth", "DefaultShooterAttack", "DefaultShooterCoin",
-                           "DefaultAttackerHealth", "DefaultAttackerAttack", "DefaultAttackerCoin"};
-    ASSERT_EQ(record.size(), std::size(names));
+    // The results server reads the fields in its own table's order.
+    ASSERT_EQ(record.size(), kestrel::results::RESULT_FIELDS.size());
     for (size_t i = 0; i < record.size(); ++i)
-        EXPECT_EQ(record[i].first, names[i]) << "field " << i + 1;
+        EXPECT_EQ(record[i].first, kestrel::results::RESULT_FIELDS[i].name) << "field " << i + 1;
+    // After the level's own ten fields come the settings table's reported rows, in its order.
+    std::vector<std::string> reported;
+    for (const SettingRow& row : SettingRows())
+        if (row.reportedAs)
+            reported.push_back(row.reportedAs);
+    ASSERT_EQ(record.size(), 10 + reported.size());
+    for (size_t i = 0; i < reported.size(); ++i)
+        EXPECT_EQ(record[10 + i].first, reported[i]);
     EXPECT_EQ(FieldOf(record, "TestRunId"), "T123456");
     EXPECT_EQ(FieldOf(record, "testRun"), "2");
     EXPECT_EQ(FieldOf(record, "level"), "7");
@@ -262,6 +266,36 @@ TEST_F(SimulatorTest, WinRecordHoldsTheThirtyOneFieldsInOrder)
     ASSERT_EQ(http.Posts().size(), 1u);
     EXPECT_EQ(http.Posts()[0].url, "https://results.example:8443/webgl/GameSimulator/saveWin.php");
     EXPECT_EQ(http.Posts()[0].fields, sim().BuildWinRecord("T123456", 2, 7, 3, 41));
+}
+
+// The panel has a caption and a field for each labelled row of the settings table, top to bottom
+// in the table's order, and the tester knows them in this order.
+TEST_F(SimulatorTest, PanelRowsAreTheSettingsTablesLabelledRowsInItsOrder)
+{
+    LoadGameScene(1);
+    const std::vector<std::string> expected = {
+        "TestRunId", "MaxLevel", "MaxTestRun", "FastForwardSpeed", "BuyAttackerChance", "BuyShooterChance",
+        "MergeChance", "MoveChance", "NextRequireFactor", "NextPlayerFactor", "EnemyHealthMode",
+        "NextLevelEnemyHealthFactor", "NextLevelEnemyHealthVariant", "EnemyHealthAdjustFactor", "LevelBonusChance",
+        "LevelBonusMultiply", "DefaultShooterHealth", "DefaultShooterAttack", "DefaultShooterCoin",
+        "DefaultAttackerHealth", "DefaultAttackerAttack", "DefaultAttackerCoin"};
+    std::vector<std::string> labelled;
+    for (const SettingRow& row : SettingRows())
+        if (row.panel.label)
+            labelled.push_back(row.panel.label);
+    EXPECT_EQ(labelled, expected);
+    sim().OnShowButtion();   // only shown objects are found by name
+    ASSERT_EQ(sim().inputs.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE(expected[i]);
+        EXPECT_EQ(sim().inputs[i].row->panel.label, expected[i]);
+        kestrel::GameObject* field = engine.Find("Input" + expected[i]);
+        ASSERT_NE(field, nullptr);
+        EXPECT_EQ(field->GetComponent<kestrel::InputField>(), sim().Input(expected[i]));
+        kestrel::GameObject* caption = engine.Find("Input" + expected[i] + "Label");
+        ASSERT_NE(caption, nullptr);
+        EXPECT_EQ(caption->GetComponent<kestrel::Text>()->text, expected[i]);
+    }
 }
 
 TEST_F(SimulatorTest, MessagePanelKeepsTheLastFourResultLinesAcrossReloads)
@@ -320,9 +354,9 @@ TEST_F(SimulatorTest, DecimalCommaDeviceShowsReadsAndReportsCommas)
     ASSERT_TRUE(comma) << why;
     numberFormat = *comma;
     LoadGameScene(7);
-    EXPECT_EQ(sim().InputMergeChance->text, "0,9");
-    EXPECT_EQ(sim().InputNextPlayerFactor->text, "2,2");
-    EXPECT_EQ(sim().InputMaxLevel->text, "200");
+    EXPECT_EQ(sim().Input("MergeChance")->text, "0,9");
+    EXPECT_EQ(sim().Input("NextPlayerFactor")->text, "2,2");
+    EXPECT_EQ(sim().Input("MaxLevel")->text, "200");
 
     sim()._friendHealth = 1234.5f;
     balance().SetLevelBonusMultiply(12345678.0f);
@@ -334,9 +368,9 @@ TEST_F(SimulatorTest, DecimalCommaDeviceShowsReadsAndReportsCommas)
     EXPECT_EQ(FieldOf(record, "testRun"), "2");
     EXPECT_EQ(FieldOf(record, "DefaultAttackerCoin"), std::to_string(balance().DefaultAttackerCoin()));
 
-    sim().InputMaxLevel->SetTextAsTyped("12");
-    sim().InputBuyAttackerChance->SetTextAsTyped("0,25");
-    sim().InputBuyShooterChance->SetTextAsTyped("0.5");   // not a number on this device: the save stops
+    sim().Input("MaxLevel")->SetTextAsTyped("12");
+    sim().Input("BuyAttackerChance")->SetTextAsTyped("0,25");
+    sim().Input("BuyShooterChance")->SetTextAsTyped("0.5");   // not a number on this device: the save stops
     sim().OnSaveButton();
     EXPECT_EQ(GameSimulator::MaxLevel(), 12);
     EXPECT_FLOAT_EQ(GameSimulator::BuyAttackerChance(), 0.25f);
@@ -346,14 +380,14 @@ TEST_F(SimulatorTest, DecimalCommaDeviceShowsReadsAndReportsCommas)
 TEST_F(SimulatorTest, SaveStoresTheFieldsInOrderAndStopsAtTheFirstThatDoesNotParse)
 {
     LoadGameScene(5);
-    sim().InputTestRunId->SetTextAsTyped("T42");   // read-only: typing does nothing
-    sim().InputTestRunId->SetText("T42");
-    sim().InputMaxLevel->SetTextAsTyped(" 12 ");
-    sim().InputMaxTestRun->SetTextAsTyped("3");
-    sim().InputBuyAttackerChance->SetTextAsTyped("0.25");
-    sim().InputMergeChance->SetTextAsTyped("half");
-    sim().InputMoveChance->SetTextAsTyped("0.5");
-    sim().InputNextPlayerFactor->SetTextAsTyped("3.5");
+    sim().Input("TestRunId")->SetTextAsTyped("T42");   // read-only: typing does nothing
+    sim().Input("TestRunId")->SetText("T42");
+    sim().Input("MaxLevel")->SetTextAsTyped(" 12 ");
+    sim().Input("MaxTestRun")->SetTextAsTyped("3");
+    sim().Input("BuyAttackerChance")->SetTextAsTyped("0.25");
+    sim().Input("MergeChance")->SetTextAsTyped("half");
+    sim().Input("MoveChance")->SetTextAsTyped("0.5");
+    sim().Input("NextPlayerFactor")->SetTextAsTyped("3.5");
     sim().OnSaveButton();
     EXPECT_EQ(GameSimulator::TestRunId(), "T42");
     EXPECT_EQ(GameSimulator::MaxLevel(), 12);
@@ -363,8 +397,8 @@ TEST_F(SimulatorTest, SaveStoresTheFieldsInOrderAndStopsAtTheFirstThatDoesNotPar
     EXPECT_FLOAT_EQ(GameSimulator::MoveChance(), 0.9f);
     EXPECT_FLOAT_EQ(balance().NextPlayerFactor(), 2.2f);
 
-    sim().InputMergeChance->SetTextAsTyped("0.75");
-    sim().InputEnemyHealthMode->SetTextAsTyped("2.5");   // a whole number is needed here
+    sim().Input("MergeChance")->SetTextAsTyped("0.75");
+    sim().Input("EnemyHealthMode")->SetTextAsTyped("2.5");   // a whole number is needed here
     sim().OnSaveButton();
     EXPECT_FLOAT_EQ(GameSimulator::MoveChance(), 0.5f);
     EXPECT_FLOAT_EQ(balance().NextPlayerFactor(), 3.5f);

@@ -1,10 +1,14 @@
 // Balance parameters and their two sources, the balance object's lifetime, and the formulas with
 // their single-precision arithmetic and half-to-even rounding.
+#include <stdlib.h>
+
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "engine/core/Log.h"
+#include "engine/prefs/sqlite/SqlitePrefsStore.h"
 
 #include "game/balance/BalanceMath.h"
 #include "game/board/Player.h"
@@ -95,6 +99,46 @@ TEST_F(GameSceneTest, OnlyTheExactTextOneSelectsTheLocalSource)
     EXPECT_EQ(b.EnemyHealthMode(), 2);
     remote.values["UseLocalGameBalance"] = "1";
     EXPECT_EQ(b.EnemyHealthMode(), 1);
+}
+
+template <class T>
+T Changed(T value)
+{
+    if constexpr (std::is_same_v<T, bool>)
+        return !value;
+    else
+        return value + T(1);
+}
+
+// A setter the balance table marks as saved at once puts its value on disk before it returns; the
+// others leave it to the store's next save. Every row of the table, by its own column.
+TEST(BalanceSaveTest, SettersSavedAtOnceReachTheDiskBeforeTheyReturn)
+{
+    std::string pattern = ::testing::TempDir() + "kestrel-balance-save-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    const std::filesystem::path folder = pattern;
+    {
+        kestrel::EngineOptions options;
+        options.prefs = kestrel::SqlitePrefsStore::Open(folder);
+        kestrel::Engine engine(std::move(options));
+        kestrel::Engine::Scope scope(engine);
+        GameBalance balance;
+        struct Row {
+            const char* key;
+            BalanceSave save;
+            void (*set)(GameBalance&);
+        };
+#define KESTREL_ROW(Type, Name, fallback, save, ...) \
+    {#Name, BalanceSave::save, [](GameBalance& b) { b.Set##Name(Changed(BalanceParameter::Name.localDefault)); }},
+        const Row rows[] = {KESTREL_BALANCE_PARAMETERS(KESTREL_ROW)};
+#undef KESTREL_ROW
+        for (const Row& row : rows) {
+            row.set(balance);
+            const std::unique_ptr<kestrel::SqlitePrefsStore> onDisk = kestrel::SqlitePrefsStore::Open(folder);
+            EXPECT_EQ(onDisk->HasKey(row.key), row.save == BalanceSave::AtOnce) << row.key;
+        }
+    }
+    std::filesystem::remove_all(folder);
 }
 
 TEST_F(GameSceneTest, FirstBalanceObjectStaysAndBuildsTheTemplatesOnce)
