@@ -55,7 +55,7 @@ std::string NumberNeeded(const TovikKestrel::SettingRow& row)
 }
 
 // The simulator's options, one entry each, in the table's order and in the layout of the rest of
-// the help: the option and its value, then what it sets from the 27th column.
+// the help: the option and its value, then what it sets from the 27th column. No final line break.
 std::string SettingOptionsHelp()
 {
     constexpr size_t HELP_COLUMN = 26;
@@ -66,11 +66,76 @@ std::string SettingOptionsHelp()
         std::string line = std::string("    ") + row.option.name + " " + row.option.value;
         line += line.size() < HELP_COLUMN ? std::string(HELP_COLUMN - line.size(), ' ')
                                           : "\n" + std::string(HELP_COLUMN, ' ');
+        if (!help.empty())
+            help += "\n";
         help += line + row.option.help + ", " + Number(row.option.lowest) + " to " + Number(row.option.highest) +
-                " (stored; default " + Number(row.localDefault) + ")\n";
+                " (stored; default " + Number(row.localDefault) + ")";
     }
     return help;
 }
+
+// --help: this text, the simulator's options from the settings table, then USAGE_TAIL (which
+// begins with the line break after the last of them).
+constexpr const char* USAGE_HEAD = R"(Usage: kestrel [options]
+
+Kestrel: buy attackers and shooters, merge equal units, and watch the armies fight.
+Without --headless the game opens in a window: play it with the mouse or a touch screen.
+
+Options:
+  --headless            run without a window or audio device; frames are stepped back to back
+                        (a window needs a display; its font comes from KESTREL_FONT_DIR or
+                        /usr/share/fonts/truetype/dejavu)
+  --data-dir DIR        folder of the progress store (DIR/prefs.sqlite), the log and every file
+                        the game writes (default $XDG_DATA_HOME/kestrel or ~/.local/share/kestrel)
+  --seed N              seed of the random source (default: from the clock, written to the log)
+  --remote-config SRC   remote configuration document: a file, file://, http:// or https:// address
+                        (default: the bundled assets/remote-config.json)
+  --review-service ok|fail=CODE
+                        the store's review prompt: ok (default) shows it (a dialog in the window, a
+                        log line headless); fail=CODE makes every request fail with CODE, one of
+                        StoreNotFound, ErrorRequestingFlow, ErrorLaunchingFlow
+  --script FILE         run an automation script (- for standard input); exit 0 at its end,
+                        3 when a line fails
+  --ad-network fill=F,load=S,watch=S
+                        the local ad network: the chance F (0 to 1) that an ad request fills, the
+                        seconds S a request takes, the seconds S a full-screen ad runs before it
+                        ends by itself (default fill=0.9,load=1,watch=5; any of the three may be
+                        given). fill=0 shows no ads at all
+  --fps N               headless frames per second of simulated time (default 60)
+  --screenshot FILE     at exit, save the last frame as a 1080x1920 PNG (headless runs draw it then)
+  --simulate            run the balance simulator until it stops, print each won level's result
+                        line ("w Id=...") and exit 0. A running (interrupted) simulation resumes
+                        under its id; one that has ended is reset (as the panel's reset-run button
+                        does) and a new one plays its test runs under a new id. With these settings:
+)";
+
+constexpr const char* USAGE_TAIL = R"(
+    --jobs N              N simulations side by side, each a process of its own with the data folder
+                          DIR/job-K (K = 1..N) under --data-dir and the seed --seed + K; the log
+                          ends with one summary line over all of them (levels won, levels per
+                          second in all, the multiple of the game's clock)
+  --sim-server URL      address of the results server the simulator reports to; reports go to
+                        URL/webgl/GameSimulator/saveWin.php (default http://127.0.0.1:8765/)
+  --version             print the version and exit
+  --help                print this help and exit
+
+Automation script: one command a line; blank lines and lines starting with # are skipped.
+  frames N                      run N frames
+  wait S                        run frames until S more seconds of unscaled time have passed
+  until state NAME[,NAME...] [S]  run frames until the match state is one of the names
+  until scene NAME [S]          run frames until a load of scene NAME has run its first frame
+  press NAME                    press and release the active button named NAME (or bound to NAME)
+  drag FROM TO                  drag with the pointer from friend cell FROM to friend cell TO
+  pointer down|move|up X Y      the raw pointer in pixels of the 1080x1920 screen, one frame each
+  screenshot FILE               save the current frame as a 1080x1920 PNG (takes no frame)
+  type NAME TEXT                set the text of the active input field NAME as typing would (no frame)
+  pref set KEY int|float|string VALUE, pref delete KEY, pref save
+  ad finish|close|click         the full-screen ad up now: watched to the end (its reward, if it is
+                                rewarded, then closed), closed now without a reward, or clicked
+                                (with no full-screen ad up, click clicks the banner); one frame
+  dump                          print the state as one line of JSON
+  quit                          end the run
+)";
 
 }  // namespace
 
@@ -178,65 +243,6 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args)
     return c;
 }
 
-std::string CommandLine::Usage()
-{
-    return R"(Usage: kestrel [options]
-
-Kestrel: buy attackers and shooters, merge equal units, and watch the armies fight.
-Without --headless the game opens in a window: play it with the mouse or a touch screen.
-
-Options:
-  --headless            run without a window or audio device; frames are stepped back to back
-                        (a window needs a display; its font comes from KESTREL_FONT_DIR or
-                        /usr/share/fonts/truetype/dejavu)
-  --data-dir DIR        folder of the progress store (DIR/prefs.sqlite), the log and every file
-                        the game writes (default $XDG_DATA_HOME/kestrel or ~/.local/share/kestrel)
-  --seed N              seed of the random source (default: from the clock, written to the log)
-  --remote-config SRC   remote configuration document: a file, file://, http:// or https:// address
-                        (default: the bundled assets/remote-config.json)
-  --review-service ok|fail=CODE
-                        the store's review prompt: ok (default) shows it (a dialog in the window, a
-                        log line headless); fail=CODE makes every request fail with CODE, one of
-                        StoreNotFound, ErrorRequestingFlow, ErrorLaunchingFlow
-  --script FILE         run an automation script (- for standard input); exit 0 at its end,
-                        3 when a line fails
-  --ad-network fill=F,load=S,watch=S
-                        the local ad network: the chance F (0 to 1) that an ad request fills, the
-                        seconds S a request takes, the seconds S a full-screen ad runs before it
-                        ends by itself (default fill=0.9,load=1,watch=5; any of the three may be
-                        given). fill=0 shows no ads at all
-  --fps N               headless frames per second of simulated time (default 60)
-  --screenshot FILE     at exit, save the last frame as a 1080x1920 PNG (headless runs draw it then)
-  --simulate            run the balance simulator until it stops, print each won level's result
-                        line ("w Id=...") and exit 0. A running (interrupted) simulation resumes
-                        under its id; one that has ended is reset (as the panel's reset-run button
-                        does) and a new one plays its test runs under a new id. With these settings:
-)" + SettingOptionsHelp() + R"(    --jobs N              N simulations side by side, each a process of its own with the data folder
-                          DIR/job-K (K = 1..N) under --data-dir and the seed --seed + K; the log
-                          ends with one summary line over all of them (levels won, levels per
-                          second in all, the multiple of the game's clock)
-  --sim-server URL      address of the results server the simulator reports to; reports go to
-                        URL/webgl/GameSimulator/saveWin.php (default http://127.0.0.1:8765/)
-  --version             print the version and exit
-  --help                print this help and exit
-
-Automation script: one command a line; blank lines and lines starting with # are skipped.
-  frames N                      run N frames
-  wait S                        run frames until S more seconds of unscaled time have passed
-  until state NAME[,NAME...] [S]  run frames until the match state is one of the names
-  until scene NAME [S]          run frames until a load of scene NAME has run its first frame
-  press NAME                    press and release the active button named NAME (or bound to NAME)
-  drag FROM TO                  drag with the pointer from friend cell FROM to friend cell TO
-  pointer down|move|up X Y      the raw pointer in pixels of the 1080x1920 screen, one frame each
-  screenshot FILE               save the current frame as a 1080x1920 PNG (takes no frame)
-  type NAME TEXT                set the text of the active input field NAME as typing would (no frame)
-  pref set KEY int|float|string VALUE, pref delete KEY, pref save
-  ad finish|close|click         the full-screen ad up now: watched to the end (its reward, if it is
-                                rewarded, then closed), closed now without a reward, or clicked
-                                (with no full-screen ad up, click clicks the banner); one frame
-  dump                          print the state as one line of JSON
-  quit                          end the run
-)";
-}
+std::string CommandLine::Usage() { return USAGE_HEAD + SettingOptionsHelp() + USAGE_TAIL; }
 
 }  // namespace kestrel::app

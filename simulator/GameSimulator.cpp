@@ -41,7 +41,10 @@ kestrel::PrefsStore& prefs() { return kestrel::Engine::Current().prefs(); }
 bool ReadSetting(const SimulatorStoredSetting<bool>& s) { return prefs().GetInt(s.key, s.localDefault ? 1 : 0) == 1; }
 int ReadSetting(const SimulatorStoredSetting<int>& s) { return prefs().GetInt(s.key, s.localDefault); }
 float ReadSetting(const SimulatorStoredSetting<float>& s) { return prefs().GetFloat(s.key, s.localDefault); }
-std::string ReadSetting(const SimulatorStoredSetting<std::string>& s) { return prefs().GetString(s.key, s.localDefault); }
+std::string ReadSetting(const SimulatorStoredSetting<std::string>& s)
+{
+    return prefs().GetString(s.key, s.localDefault);
+}
 void WriteSetting(const SimulatorStoredSetting<bool>& s, bool v) { prefs().SetInt(s.key, v ? 1 : 0); }
 void WriteSetting(const SimulatorStoredSetting<int>& s, int v) { prefs().SetInt(s.key, v); }
 void WriteSetting(const SimulatorStoredSetting<float>& s, float v) { prefs().SetFloat(s.key, v); }

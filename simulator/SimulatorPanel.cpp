@@ -1,5 +1,6 @@
 #include "simulator/SimulatorPanel.h"
 
+#include <algorithm>
 #include <string>
 
 #include "game/scenes/SceneColors.h"
@@ -27,6 +28,9 @@ constexpr int SETTINGS_CANVAS_ORDER = 5;   // over the match's screens, under th
 constexpr int MESSAGE_CANVAS_ORDER = 6;
 constexpr float ROW_TOP = 80;
 constexpr float ROW_HEIGHT = 56;
+constexpr float BUTTON_HEIGHT = 110;
+constexpr float BUTTON_GAP = 20;
+constexpr float MENU_BOTTOM_MARGIN = 38;
 
 // A text box: a light field that takes the pointer, and a label on it that shows the field's text.
 kestrel::InputField* Field(UiFactory& ui, GameObject* parent, const std::string& name, kestrel::Rect rect,
@@ -57,8 +61,13 @@ void BuildSettings(UiFactory& ui, GameSimulator* sim)
     GameObject* canvas = ui.Canvas("GameSimulatorCanvas", SETTINGS_CANVAS_ORDER);
     // Its show button is among the designer tools of the settings panel.
 
-    GameObject* menu = ui.Image(canvas, "GameSimulatorSettingMenu", {30, 150, 1020, 1610}, PANEL, true, "rounded")
-                           ->gameObject();
+    // The menu grows with the table: its rows, then two rows of buttons and a margin.
+    const auto panelRows = std::count_if(SettingRows().begin(), SettingRows().end(),
+                                         [](const SettingRow& row) { return row.panel.label != nullptr; });
+    const float buttons = ROW_TOP + float(panelRows) * ROW_HEIGHT + BUTTON_GAP;
+    const float menuHeight = buttons + 2 * BUTTON_HEIGHT + BUTTON_GAP + MENU_BOTTOM_MARGIN;
+    GameObject* menu = ui.Image(canvas, "GameSimulatorSettingMenu", {30, 150, 1020, menuHeight}, PANEL, true,
+                                "rounded")->gameObject();
     sim->GameSimulatorSettingMenu = menu;
     sim->TextInfo = ui.Text(menu, "SimTextInfo", {20, 10, 960, 60}, "", 34);
 
@@ -77,15 +86,19 @@ void BuildSettings(UiFactory& ui, GameSimulator* sim)
         y += ROW_HEIGHT;
     }
 
-    const float buttons = y + 20;
-    kestrel::Button* start = PanelButton(ui, menu, "SimStartButton", {20, buttons, 300, 110}, GREEN, "OnStartButton", "");
+    const float secondRow = buttons + BUTTON_HEIGHT + BUTTON_GAP;
+    kestrel::Button* start =
+        PanelButton(ui, menu, "SimStartButton", {20, buttons, 300, BUTTON_HEIGHT}, GREEN, "OnStartButton", "");
     sim->StartButton = start;
-    sim->StartButtonText = ui.Text(start->gameObject(), "SimStartButtonText", {0, 0, 300, 110}, "Start", 44);
-    sim->SaveButton = PanelButton(ui, menu, "SimSaveButton", {340, buttons, 300, 110}, BLUE, "OnSaveButton", "Save");
-    sim->CloseButton = PanelButton(ui, menu, "SimCloseButton", {660, buttons, 320, 110}, GREY, "OnCloseButton", "Close");
-    sim->ResetRunButton = PanelButton(ui, menu, "SimResetRunButton", {20, buttons + 130, 470, 110}, RED,
+    sim->StartButtonText =
+        ui.Text(start->gameObject(), "SimStartButtonText", {0, 0, 300, BUTTON_HEIGHT}, "Start", 44);
+    sim->SaveButton =
+        PanelButton(ui, menu, "SimSaveButton", {340, buttons, 300, BUTTON_HEIGHT}, BLUE, "OnSaveButton", "Save");
+    sim->CloseButton =
+        PanelButton(ui, menu, "SimCloseButton", {660, buttons, 320, BUTTON_HEIGHT}, GREY, "OnCloseButton", "Close");
+    sim->ResetRunButton = PanelButton(ui, menu, "SimResetRunButton", {20, secondRow, 470, BUTTON_HEIGHT}, RED,
                                       "OnResetRunButton", "Reset run");
-    sim->ResetDataButton = PanelButton(ui, menu, "SimResetDataButton", {510, buttons + 130, 470, 110}, RED,
+    sim->ResetDataButton = PanelButton(ui, menu, "SimResetDataButton", {510, secondRow, 470, BUTTON_HEIGHT}, RED,
                                        "OnResetDataButton", "Reset data");
     menu->SetActive(false);   // the simulator shows it when its scene starts, as stored
 }

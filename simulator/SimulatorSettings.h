@@ -36,35 +36,45 @@ constexpr SettingOption Option(const char* name, const char* value, double lowes
 inline constexpr SettingOption NO_OPTION{};
 
 // The simulator's stored settings, one row each, in the order of its panel and its report:
-//   X(type, getter, setter, key, default, panel row, reported as, option)
+//   X(type, getter, setter, key, default,
+//     panel row, reported as, command-line option)
 // None of the setters asks the store to save; a flag is stored as 1 or 0 and reads true only for 1.
 // "reported as" names the setting's field in the report of a won level (nullptr: not reported).
-#define KESTREL_SIMULATOR_SETTINGS(X)                                                                      \
-    X(bool, isShowSimulationSetting, SetIsShowSimulationSetting, "isShowSimulationSetting", false,         \
-      OFF_PANEL, nullptr, NO_OPTION)                                                                       \
-    X(bool, isSimulationRunning, SetIsSimulationRunning, "isSimulationRunning", false, OFF_PANEL, nullptr, \
-      NO_OPTION)                                                                                           \
-    X(std::string, TestRunId, SetTestRunId, "TestRunId", "0", Shown("TestRunId"), nullptr, NO_OPTION)      \
-    X(int, MaxLevel, SetMaxLevel, "MaxLevel", 200, Editable("MaxLevel"), "MaxLevel",                       \
-      Option("--max-level", "N", 1, 1000000, "levels per test run"))                                       \
-    X(int, MaxTestRun, SetMaxTestRun, "MaxTestRun", 25, Editable("MaxTestRun"), "MaxTestRun",              \
-      Option("--max-test-run", "M", 1, 1000000, "test runs per simulation"))                               \
-    X(int, SimlutionFastForwardSpeed, SetSimlutionFastForwardSpeed, "SimlutionFastForwardSpeed", 2,        \
-      Editable("FastForwardSpeed"), "FastForwardSpeed",                                                    \
-      Option("--sim-speed", "S", 1, 100, "battle speed while simulating"))                                 \
-    X(float, BuyAttackerChance, SetBuyAttackerChance, "BuyAttackerChance", 0.9f, Editable("BuyAttackerChance"), \
-      "BuyAttackerChance", Option("--buy-attacker-chance", "P", 0, 1, "chance of each further attacker purchase")) \
-    X(float, BuyShooterChance, SetBuyShooterChance, "BuyShooterChance", 0.9f, Editable("BuyShooterChance"), \
-      "BuyShooterChance", Option("--buy-shooter-chance", "P", 0, 1, "chance of each further shooter purchase")) \
-    X(float, MergeChance, SetMergeChance, "MergeChance", 0.9f, Editable("MergeChance"), "MergeChance",     \
-      Option("--merge-chance", "P", 0, 1, "chance of each further merge"))                                 \
-    X(float, MoveChance, SetMoveChance, "MoveChance", 0.9f, Editable("MoveChance"), "MoveChance",          \
-      Option("--move-chance", "P", 0, 1, "chance of each further move"))                                   \
-    X(int, TestRun, SetTestRun, "TestRun", 1, OFF_PANEL, nullptr, NO_OPTION)                               \
-    X(int, LastSimulationLevel, SetLastSimulationLevel, "LastSimulationLevel", 0, OFF_PANEL, nullptr,      \
-      NO_OPTION)                                                                                           \
-    X(int, SimulationStartTime, SetSimulationStartTime, "SimulationStartTime", 0, OFF_PANEL, nullptr,      \
-      NO_OPTION)
+// TestRun counts from 1; LastSimulationLevel is the level at which the simulation last started;
+// SimulationStartTime is in seconds since 1970 UTC, 0 until the current test run plays its first level.
+#define KESTREL_SIMULATOR_SETTINGS(X)                                                                                 \
+    X(bool, isShowSimulationSetting, SetIsShowSimulationSetting, "isShowSimulationSetting", false,                    \
+      OFF_PANEL, nullptr, NO_OPTION)                                                                                  \
+    X(bool, isSimulationRunning, SetIsSimulationRunning, "isSimulationRunning", false,                                \
+      OFF_PANEL, nullptr, NO_OPTION)                                                                                  \
+    X(std::string, TestRunId, SetTestRunId, "TestRunId", "0",                                                         \
+      Shown("TestRunId"), nullptr, NO_OPTION)                                                                         \
+    X(int, MaxLevel, SetMaxLevel, "MaxLevel", 200,                                                                    \
+      Editable("MaxLevel"), "MaxLevel", Option("--max-level", "N", 1, 1000000, "levels per test run"))                \
+    X(int, MaxTestRun, SetMaxTestRun, "MaxTestRun", 25,                                                               \
+      Editable("MaxTestRun"), "MaxTestRun",                                                                           \
+      Option("--max-test-run", "M", 1, 1000000, "test runs per simulation"))                                          \
+    X(int, SimlutionFastForwardSpeed, SetSimlutionFastForwardSpeed, "SimlutionFastForwardSpeed", 2,                   \
+      Editable("FastForwardSpeed"), "FastForwardSpeed",                                                               \
+      Option("--sim-speed", "S", 1, 100, "battle speed while simulating"))                                            \
+    X(float, BuyAttackerChance, SetBuyAttackerChance, "BuyAttackerChance", 0.9f,                                      \
+      Editable("BuyAttackerChance"), "BuyAttackerChance",                                                             \
+      Option("--buy-attacker-chance", "P", 0, 1, "chance of each further attacker purchase"))                         \
+    X(float, BuyShooterChance, SetBuyShooterChance, "BuyShooterChance", 0.9f,                                         \
+      Editable("BuyShooterChance"), "BuyShooterChance",                                                               \
+      Option("--buy-shooter-chance", "P", 0, 1, "chance of each further shooter purchase"))                           \
+    X(float, MergeChance, SetMergeChance, "MergeChance", 0.9f,                                                        \
+      Editable("MergeChance"), "MergeChance",                                                                         \
+      Option("--merge-chance", "P", 0, 1, "chance of each further merge"))                                            \
+    X(float, MoveChance, SetMoveChance, "MoveChance", 0.9f,                                                           \
+      Editable("MoveChance"), "MoveChance",                                                                           \
+      Option("--move-chance", "P", 0, 1, "chance of each further move"))                                              \
+    X(int, TestRun, SetTestRun, "TestRun", 1,                                                                         \
+      OFF_PANEL, nullptr, NO_OPTION)                                                                                  \
+    X(int, LastSimulationLevel, SetLastSimulationLevel, "LastSimulationLevel", 0,                                     \
+      OFF_PANEL, nullptr, NO_OPTION)                                                                                  \
+    X(int, SimulationStartTime, SetSimulationStartTime, "SimulationStartTime", 0,                                     \
+      OFF_PANEL, nullptr, NO_OPTION)
 
 // One stored setting of the simulator: its key and the value it reads while never written.
 template <class T>

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace kestrel::app {
 namespace {
@@ -23,11 +24,11 @@ TEST(CommandLineTest, SimulatorOptionsAreTheSettingsTablesOptionRowsInItsOrder)
 {
     const std::string usage = CommandLine::Usage();
     size_t previous = 0;
-    int options = 0;
+    std::vector<std::string> options;
     for (const SettingRow& row : TovikKestrel::SettingRows()) {
         if (!row.option.name)
             continue;
-        ++options;
+        options.push_back(row.option.name);
         SCOPED_TRACE(row.option.name);
         const size_t entry = usage.find(std::string(row.option.name) + " " + row.option.value, previous);
         ASSERT_NE(entry, std::string::npos) << "not in --help after the option before it";
@@ -46,7 +47,13 @@ TEST(CommandLineTest, SimulatorOptionsAreTheSettingsTablesOptionRowsInItsOrder)
         EXPECT_NE(high.error.find(std::string(row.option.name) + " needs "), std::string::npos) << high.error;
         EXPECT_TRUE(high.simulatorSettings.empty());
     }
-    EXPECT_EQ(options, 7);   // --max-level, --max-test-run, --sim-speed and the four chances
+    // The options scripts use stay, in their order, whatever options are added.
+    const std::vector<std::string> known = {"--max-level", "--max-test-run", "--sim-speed", "--buy-attacker-chance",
+                                            "--buy-shooter-chance", "--merge-chance", "--move-chance"};
+    size_t next = 0;
+    for (const std::string& option : options)
+        next += next < known.size() && option == known[next];
+    EXPECT_EQ(next, known.size()) << "a known option is missing or out of order";
     EXPECT_NE(CommandLine::Parse({"--merge-chance", "0.5"}).error.find("need --simulate"), std::string::npos);
 }
 

@@ -269,32 +269,36 @@ TEST_F(SimulatorTest, WinRecordHoldsTheThirtyOneFieldsInOrder)
 }
 
 // The panel has a caption and a field for each labelled row of the settings table, top to bottom
-// in the table's order, and the tester knows them in this order.
+// in the table's order; the rows testers know stay, in their order, whatever rows are added.
 TEST_F(SimulatorTest, PanelRowsAreTheSettingsTablesLabelledRowsInItsOrder)
 {
     LoadGameScene(1);
-    const std::vector<std::string> expected = {
+    std::vector<std::string> labelled;
+    for (const SettingRow& row : SettingRows())
+        if (row.panel.label)
+            labelled.push_back(row.panel.label);
+    const std::vector<std::string> known = {
         "TestRunId", "MaxLevel", "MaxTestRun", "FastForwardSpeed", "BuyAttackerChance", "BuyShooterChance",
         "MergeChance", "MoveChance", "NextRequireFactor", "NextPlayerFactor", "EnemyHealthMode",
         "NextLevelEnemyHealthFactor", "NextLevelEnemyHealthVariant", "EnemyHealthAdjustFactor", "LevelBonusChance",
         "LevelBonusMultiply", "DefaultShooterHealth", "DefaultShooterAttack", "DefaultShooterCoin",
         "DefaultAttackerHealth", "DefaultAttackerAttack", "DefaultAttackerCoin"};
-    std::vector<std::string> labelled;
-    for (const SettingRow& row : SettingRows())
-        if (row.panel.label)
-            labelled.push_back(row.panel.label);
-    EXPECT_EQ(labelled, expected);
+    size_t next = 0;   // the known rows as a subsequence of the panel's
+    for (const std::string& label : labelled)
+        next += next < known.size() && label == known[next];
+    EXPECT_EQ(next, known.size()) << "a known row is missing or out of order";
+
     sim().OnShowButtion();   // only shown objects are found by name
-    ASSERT_EQ(sim().inputs.size(), expected.size());
-    for (size_t i = 0; i < expected.size(); ++i) {
-        SCOPED_TRACE(expected[i]);
-        EXPECT_EQ(sim().inputs[i].row->panel.label, expected[i]);
-        kestrel::GameObject* field = engine.Find("Input" + expected[i]);
+    ASSERT_EQ(sim().inputs.size(), labelled.size());
+    for (size_t i = 0; i < labelled.size(); ++i) {
+        SCOPED_TRACE(labelled[i]);
+        EXPECT_EQ(sim().inputs[i].row->panel.label, labelled[i]);
+        kestrel::GameObject* field = engine.Find("Input" + labelled[i]);
         ASSERT_NE(field, nullptr);
-        EXPECT_EQ(field->GetComponent<kestrel::InputField>(), sim().Input(expected[i]));
-        kestrel::GameObject* caption = engine.Find("Input" + expected[i] + "Label");
+        EXPECT_EQ(field->GetComponent<kestrel::InputField>(), sim().Input(labelled[i]));
+        kestrel::GameObject* caption = engine.Find("Input" + labelled[i] + "Label");
         ASSERT_NE(caption, nullptr);
-        EXPECT_EQ(caption->GetComponent<kestrel::Text>()->text, expected[i]);
+        EXPECT_EQ(caption->GetComponent<kestrel::Text>()->text, labelled[i]);
     }
 }
 
