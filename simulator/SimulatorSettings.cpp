@@ -1,6 +1,8 @@
+// The rows that the panel, the report and the command line walk, expanded from the simulator's
+// settings table and the balance table: each row's show and store are the setting's own typed
+// accessors behind plain function pointers.
 #include "simulator/SimulatorSettings.h"
 
-#include <array>
 #include <type_traits>
 
 #include "game/balance/GameBalance.h"
