@@ -33,6 +33,33 @@ kestrel::GameObject* FriendCell(const Board* board, int cell)
     return board->friendGrids[size_t(cell)].Get();
 }
 
+enum class DragKind { Move, Merge };
+using DragStepDone = void (GameManager::*)(Player*, Grid*, Grid*);
+
+// Follows the player's moves or merges for one tutorial step: `listener` is the step's token on the
+// drag handler, replaced so that a renewed step does not listen twice; `done` runs on the manager
+// while it lives.
+void ListenToDrags(GameManager* manager, int& listener, DragKind kind, DragStepDone done)
+{
+    DragPlayerHandler* drag = DragPlayerHandler::instance();
+    if (!drag)
+        return;
+    drag->RemoveListener(listener);
+    kestrel::Ref<GameManager> self(manager);
+    auto call = [self, done](Player* p, Grid* f, Grid* t) {
+        if (GameManager* gm = self.Get())
+            (gm->*done)(p, f, t);
+    };
+    listener = kind == DragKind::Move ? drag->AddPlayerMoveListener(call) : drag->AddPlayerMergeListener(call);
+}
+
+void StopListeningToDrags(int& listener)
+{
+    if (DragPlayerHandler* drag = DragPlayerHandler::instance())
+        drag->RemoveListener(listener);
+    listener = 0;
+}
+
 void SetShown(const kestrel::Ref<kestrel::GameObject>& o, bool shown)
 {
     if (kestrel::GameObject* object = o.Get())
@@ -157,23 +184,15 @@ void GameManager::OnLevel1TutoBuyShooterFinished()
     if (from != -1)
         HighlightFriendCell(from);
     HighlightFriendCell(MOVE_TARGET_CELL);
-    if (DragPlayerHandler* drag = DragPlayerHandler::instance()) {
-        drag->RemoveListener(tutoMoveListener);   // a second click renews the step, it does not double it
-        kestrel::Ref<GameManager> self(this);
-        tutoMoveListener = drag->AddPlayerMoveListener([self](Player* p, Grid* f, Grid* t) {
-            if (GameManager* gm = self.Get())
-                gm->OnLevel1TutoMoveShooterFinished(p, f, t);
-        });
-    }
+    // A second click renews the step, it does not double it.
+    ListenToDrags(this, tutoMoveListener, DragKind::Move, &GameManager::OnLevel1TutoMoveShooterFinished);
 }
 
 void GameManager::OnLevel1TutoMoveShooterFinished(Player*, Grid*, Grid* toGrid)
 {
     if (!board || board->getGridIndex(toGrid, false) != MOVE_TARGET_CELL)
         return;   // the step waits for a move onto cell 12
-    if (DragPlayerHandler* drag = DragPlayerHandler::instance())
-        drag->RemoveListener(tutoMoveListener);
-    tutoMoveListener = 0;
+    StopListeningToDrags(tutoMoveListener);
     SetTutoDragging(false, default_attacker_id);
     if (TutoHand* hand = tutoHand.Get()) {
         hand->Hide();
@@ -209,21 +228,12 @@ void GameManager::OnLevel2TutoBuyAttackerFinished()
     SetBuyButtonPulse(AttackerButtonCoin, false);
     HighlightFriendCell(MERGE_FROM_CELL);
     HighlightFriendCell(MOVE_TARGET_CELL);
-    if (DragPlayerHandler* drag = DragPlayerHandler::instance()) {
-        drag->RemoveListener(tutoMergeListener);
-        kestrel::Ref<GameManager> self(this);
-        tutoMergeListener = drag->AddPlayerMergeListener([self](Player* p, Grid* f, Grid* t) {
-            if (GameManager* gm = self.Get())
-                gm->OnLevel2TutoMergeAttackerFinished(p, f, t);
-        });
-    }
+    ListenToDrags(this, tutoMergeListener, DragKind::Merge, &GameManager::OnLevel2TutoMergeAttackerFinished);
 }
 
 void GameManager::OnLevel2TutoMergeAttackerFinished(Player*, Grid*, Grid*)
 {
-    if (DragPlayerHandler* drag = DragPlayerHandler::instance())
-        drag->RemoveListener(tutoMergeListener);
-    tutoMergeListener = 0;
+    StopListeningToDrags(tutoMergeListener);
     SetTutoDragging(false, default_attacker_id);
     if (TutoHand* hand = tutoHand.Get()) {
         hand->Hide();
@@ -242,21 +252,12 @@ void GameManager::SetupSimpleTuto()
     hand->init("Drag to merge", FriendCell(board.Get(), MERGE_FROM_CELL), FriendCell(board.Get(), SIMPLE_HINT_TO_CELL));
     hand->Show();
     hand->SetAnimation("Idle");
-    if (DragPlayerHandler* drag = DragPlayerHandler::instance()) {
-        drag->RemoveListener(tutoMergeListener);
-        kestrel::Ref<GameManager> self(this);
-        tutoMergeListener = drag->AddPlayerMergeListener([self](Player* p, Grid* f, Grid* t) {
-            if (GameManager* gm = self.Get())
-                gm->OnSimpleTutoPlayerMergeFinished(p, f, t);
-        });
-    }
+    ListenToDrags(this, tutoMergeListener, DragKind::Merge, &GameManager::OnSimpleTutoPlayerMergeFinished);
 }
 
 void GameManager::OnSimpleTutoPlayerMergeFinished(Player*, Grid*, Grid*)
 {
-    if (DragPlayerHandler* drag = DragPlayerHandler::instance())
-        drag->RemoveListener(tutoMergeListener);
-    tutoMergeListener = 0;
+    StopListeningToDrags(tutoMergeListener);
     if (TutoHand* hand = tutoHand.Get()) {
         hand->SetAnimation("Idle");
         hand->Hide();
