@@ -427,16 +427,14 @@ Rect GameView::ScreenBox(const Item& item) const
     const Vector3 s = camera->WorldToScreenPointTopLeft(item.at);
     const float u = PixelsPerUnit(s.z);
     float left, right, top, bottom;
-    if (item.kind == 0) {
-        const auto* unit = static_cast<const Player*>(item.what);
-        const GameObject* o = unit->gameObject();
+    if (item.kind == Item::Kind::Unit) {
+        const GameObject* o = item.unit->gameObject();
         const auto* model = o->GetComponent<UnitModel>();
         const float k = u * FigureSize(model ? model->drawSize : 1) * std::fabs(o->transform().lossyScale().y);
         left = s.x - 2.3f * k, right = s.x + 2.3f * k;
         top = s.y - (2.8f + DRAG_LIFT) * k, bottom = s.y + 0.6f * k;
-    } else if (item.kind == 1) {
-        const auto* shot = static_cast<const GameObject*>(item.what);
-        const Vector3 tail = camera->WorldToScreenPointTopLeft(item.at - shot->transform().forward() * 0.85f);
+    } else if (item.kind == Item::Kind::Projectile) {
+        const Vector3 tail = camera->WorldToScreenPointTopLeft(item.at - item.shot->transform().forward() * 0.85f);
         const Vector3 ground = camera->WorldToScreenPointTopLeft({item.at.x, 0, item.at.z});
         const float pad = std::max(16.0f, 0.3f * u);
         left = std::min({s.x, tail.x, ground.x}) - pad, right = std::max({s.x, tail.x, ground.x}) + pad;
@@ -464,7 +462,7 @@ void GameView::DrawWorld(Painter& p, GameManager& gm, const kestrel::Camera& cam
             if (!unit || !unit->gameObject()->activeInHierarchy())
                 continue;
             const Vector3 at = unit->transform().position();
-            items.push_back({cam.WorldToScreenPoint(at).z, 0, unit, at});
+            items.push_back({cam.WorldToScreenPoint(at).z, Item::Kind::Unit, at, unit});
         }
     engine.ForEachObject([this](GameObject* o) {
         if (!o->GetComponent<ShootObject>() || !o->activeInHierarchy())
@@ -473,10 +471,10 @@ void GameView::DrawWorld(Painter& p, GameManager& gm, const kestrel::Camera& cam
         if (mover && mover->stopped)
             return;   // it has struck: only its removal is left
         const Vector3 at = o->transform().position();
-        items.push_back({camera->WorldToScreenPoint(at).z, 1, o, at});
+        items.push_back({camera->WorldToScreenPoint(at).z, Item::Kind::Projectile, at, nullptr, o});
     });
     for (const Vector3& tree : TREES)
-        items.push_back({cam.WorldToScreenPoint(tree).z, 2, nullptr, tree});
+        items.push_back({cam.WorldToScreenPoint(tree).z, Item::Kind::Tree, tree});
     std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.depth > b.depth; });
     // In the unlock close-up nothing stands between the camera and the new character.
     if (const kestrel::Animator* rig = gm.VcamAnimator.Get(); rig && rig->CurrentStateName() == "Character" && gm.VcamCharacterAim) {
@@ -490,34 +488,41 @@ void GameView::DrawWorld(Painter& p, GameManager& gm, const kestrel::Camera& cam
         if (item.depth <= cam.nearClipPlane)
             continue;
         const Rect box = ScreenBox(item);
-        bool free = item.kind == 2;
+        bool free = item.kind == Item::Kind::Tree;
         for (const Rect& other : drawnBoxes)
             if (free && box.x < other.x + other.width && other.x < box.x + box.width && box.y < other.y + other.height &&
                 other.y < box.y + box.height)
                 free = false;
         if (free) {
             DrawTree(p, item.at);
-            item.kind = 3;   // drawn
+            item.kind = Item::Kind::BackgroundTree;
         } else {
             drawnBoxes.push_back(box);
         }
     }
     p.EndLayer();
     for (const Item& item : items) {
-        if (item.depth <= cam.nearClipPlane || item.kind == 3)
+        if (item.depth <= cam.nearClipPlane)
             continue;
-        if (item.kind == 0)
-            DrawUnit(p, *static_cast<const Player*>(item.what), item.at);
-        else if (item.kind == 1)
-            DrawProjectile(p, *static_cast<const GameObject*>(item.what), item.at);
-        else
+        switch (item.kind) {
+        case Item::Kind::Unit:
+            DrawUnit(p, *item.unit, item.at);
+            break;
+        case Item::Kind::Projectile:
+            DrawProjectile(p, *item.shot, item.at);
+            break;
+        case Item::Kind::Tree:
             DrawTree(p, item.at);
+            break;
+        case Item::Kind::BackgroundTree:
+            break;
+        }
     }
     // Bars and badges are interface: they go with the interface layer (off during the unlock show).
     if (cam.SeesLayer(kestrel::UI_LAYER))
         for (const Item& item : items)
-            if (item.kind == 0 && item.depth > cam.nearClipPlane)
-                DrawUnitOverlay(p, *static_cast<const Player*>(item.what));
+            if (item.kind == Item::Kind::Unit && item.depth > cam.nearClipPlane)
+                DrawUnitOverlay(p, *item.unit);
 
     // Forget units that are gone.
     if (hits.size() > 4 * (gm.friends.size() + gm.enemies.size()) + 16)

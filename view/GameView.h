@@ -30,11 +30,14 @@ public:
     static constexpr float HIT_FLASH_SECONDS = 0.18f;   // game time a struck unit flashes
 
 private:
+    // One thing of the world drawn in depth order; the pointer that goes with its kind is set.
     struct Item {
-        float depth;        // farther first
-        int kind;           // 0 unit, 1 projectile, 2 tree, 3 tree drawn with the background
-        const void* what;
+        enum class Kind { Unit, Projectile, Tree, BackgroundTree };   // a background tree is drawn already
+        float depth;                                 // farther first
+        Kind kind;
         kestrel::Vector3 at;
+        const Player* unit = nullptr;                // a unit's
+        const kestrel::GameObject* shot = nullptr;   // a projectile's
     };
     struct HitMemory {
         kestrel::Ref<Player> unit;   // the unit this entry is about (an address may be reused)
