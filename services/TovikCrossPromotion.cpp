@@ -121,16 +121,17 @@ kestrel::Routine TovikCrossPromotion::DownloadVideoFile(std::string url, std::fi
     http->Get(url, [answer](const kestrel::HttpResponse& response) { *answer = response; });
     kestrel::WaitUntil finished([answer] { return answer->has_value(); });
     co_await finished;
-    kestrel::WebRequestResult result = kestrel::ResultOf(**answer);
-    if (result == kestrel::WebRequestResult::Success) {
-        const std::string error = WriteWhole(dest, (*answer)->body);
-        if (!error.empty()) {
-            kestrel::Log::Warning("TovikCrossPromotion: " + error);
-            result = kestrel::WebRequestResult::DataProcessingError;
-        }
-    }
+    // Why the video is not in place, empty when it is. A transfer cut part way fails here, before
+    // anything is written; the file appears only once the whole answer has been written.
+    std::string failure;
+    if (kestrel::ResultOf(**answer) != kestrel::WebRequestResult::Success)
+        failure = (*answer)->error.empty() ? "no answer" : (*answer)->error;
+    else
+        failure = WriteWhole(dest, (*answer)->body);
     answer->reset();   // the downloaded bytes are not kept once written
-    if (result != kestrel::WebRequestResult::Success) {
+    if (!failure.empty()) {
+        kestrel::Log::Warning("TovikCrossPromotion: the video download from " + url + " failed: " + failure +
+                              "; the panel stays off");
         DisableCrossPromotion();
         co_return;
     }

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Network faults: a remote configuration source that is refused, answers after 35 s, drips bytes,
-# closes mid-body or sends garbage; a results server that is down, answers 500 or never answers.
-# Play goes on in every case, the activated values stay whole, each fault is logged once with its
-# reason, and every start ends within a bound.
+# closes mid-body or sends garbage; a results server that is down, answers 500 or never answers; a
+# video server that closes mid-download. Play goes on in every case, the activated values stay
+# whole, no part of a video is left where it would be taken for the whole, each fault is logged
+# once with its reason, and every start ends within a bound.
 source "$(dirname "$0")/lib.sh"
 
 faults=""
@@ -41,6 +42,16 @@ class Faults(http.server.BaseHTTPRequestHandler):
             self.close_connection = True
         elif self.path == "/garbage":
             self.answer(200, b"\x00\xff<html>not a document")
+        elif self.path == "/video/cut.mp4":
+            self.answer(200, b"\x00" * 50000, length=200000)
+            self.close_connection = True
+        elif self.path == "/video/chunked.mp4":
+            self.send_response(200)
+            self.send_header("Transfer-Encoding", "chunked")
+            self.end_headers()
+            self.wfile.write(b"%x\r\n%s\r\n" % (50000, b"\x00" * 50000))
+            self.wfile.flush()
+            self.close_connection = True
         else:
             self.answer(404, b"{}")
     def do_POST(self):
@@ -109,7 +120,28 @@ sim_case() {
 sim_case down "http://127.0.0.1:$closed/"
 sim_case error "http://127.0.0.1:$port/error/"
 sim_case hang "http://127.0.0.1:$port/hang/"
-wait_cases() { while [ "$(ls "$WORK"/*.status 2>/dev/null | wc -l)" -lt 8 ]; do sleep 0.2; done; }
+# The cross-promotion panel against a video server that closes the connection part way through
+# the video, once with its length announced and once in chunks.
+video_case() {
+  local name=$1 address=$2
+  python3 -c 'import json, sys
+items = {"Items": [{"gameName": "Other", "videoUrl": sys.argv[2], "clickUrl": "https://store.example/other",
+                    "identifier": "com.example.other", "weight": "10"}]}
+json.dump({"UseLocalGameBalance": "1", "ns_game_cross_promotion_json_multi": json.dumps(items)}, open(sys.argv[1], "w"))' \
+    "$WORK/$name.json" "$address"
+  (
+    start=$SECONDS
+    rc=0
+    timeout "$BOUND" "$KESTREL" --headless --seed 1 --data-dir "$WORK/$name" --script "$WORK/play.txt" \
+      --remote-config "$WORK/$name.json" >"$WORK/$name.out" 2>"$WORK/$name.err" || rc=$?
+    echo "$rc $((SECONDS - start))" >"$WORK/$name.status"
+  ) &
+  videos+=("$name|$address")
+}
+videos=()
+video_case video_cut "http://127.0.0.1:$port/video/cut.mp4"
+video_case video_chunked "http://127.0.0.1:$port/video/chunked.mp4"
+wait_cases() { while [ "$(ls "$WORK"/*.status 2>/dev/null | wc -l)" -lt 10 ]; do sleep 0.2; done; }
 wait_cases
 
 for entry in "${cases[@]}"; do
@@ -125,6 +157,21 @@ for entry in "${cases[@]}"; do
   cmp -s "$active" "$WORK/$name/remote-config-active.json" || fail "$name: the activated values changed"
 done
 
+for entry in "${videos[@]}"; do
+  IFS='|' read -r name address <<<"$entry"
+  read -r rc took <"$WORK/$name.status"
+  expect_eq "$name: exit status (after ${took} s)" "$rc" 0
+  expect_eq "$name: play went on to the game scene" "$(field 1 'd["scene"]' <"$WORK/$name.out")" "LumoMyLevel"
+  expect_eq "$name: the panel" "$(field 1 'd["crossPromotion"]["state"]' <"$WORK/$name.out")" "disabled"
+  file=${address##*/}
+  [ -e "$WORK/$name/$file" ] && fail "$name: part of the video was left as $file"
+  [ -e "$WORK/$name/$file.part" ] && fail "$name: part of the video was left as $file.part"
+  pattern="video download from $address failed"
+  expect_eq "$name: lines about the fault" "$(grep -c -- "$pattern" "$WORK/$name.err" || true)" 1
+  grep -- "$pattern" "$WORK/$name.err" | grep -q "transfer closed" || \
+    fail "$name: the fault's reason is not given: $(grep -i -e video -e promotion "$WORK/$name.err")"
+done
+
 for name in down error hang; do
   read -r rc took <"$WORK/$name.status"
   expect_eq "$name: exit status (after ${took} s)" "$rc" 0
@@ -135,4 +182,4 @@ for name in down error; do
 done
 grep -q "500" <(grep 'a report was not stored' "$WORK/error.err") || fail "error: the status is not given"
 grep -Eq "still unsent at exit|a report was not stored" "$WORK/hang.err" || fail "hang: the reports' fate is not logged"
-echo "network faults ok ($(for n in refused slow drip cut garbage down error hang; do printf '%s %ss ' "$n" "$(cut -d' ' -f2 "$WORK/$n.status")"; done))"
+echo "network faults ok ($(for n in refused slow drip cut garbage down error hang video_cut video_chunked; do printf '%s %ss ' "$n" "$(cut -d' ' -f2 "$WORK/$n.status")"; done))"
