@@ -3,6 +3,7 @@
 // that gives every request a deadline to arrive whole (request line, headers and body). A client
 // that trickles its request, a byte now and then, is cut off at the deadline instead of holding a
 // worker for as long as it likes; the time-outs alone only bound the silence between two bytes.
+// GuardedHttpsServer is its TLS twin.
 #include <httplib.h>
 
 #include <chrono>

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "server/GuardedHttpServer.h"
+#include "server/GuardedHttpsServer.h"
 #include "server/ResultServer.h"
 #include "server/ResultStore.h"
 #include "server/ServerOptions.h"
@@ -51,7 +52,7 @@ int main(int argc, char** argv)
     bool secure = !options.certificatePath.empty();
     std::unique_ptr<httplib::Server> http;
     if (secure)
-        http = std::make_unique<httplib::SSLServer>(options.certificatePath.c_str(), options.keyPath.c_str());
+        http = std::make_unique<GuardedHttpsServer>(options.certificatePath.c_str(), options.keyPath.c_str());
     else
         http = std::make_unique<GuardedHttpServer>();
     if (!http->is_valid()) {
