@@ -1,49 +1,77 @@
-// The cross-promotion list as the remote configuration holds it: an object whose "Items" array
-// holds entries of six text members. Any text gives a list (entries of the wrong shape left out)
-// that is written and read back the same.
+// The cross-promotion list as the panel reads it: its entries (TovikCrossPromotionItem) read with
+// JsonHelper, the weighted choice over them, and the local file name taken from the chosen video's
+// address. Any text gives a list that is written and read back the same; whenever there is a
+// range to draw from, every draw in it chooses an entry, never the app's own; and a name taken as
+// a plain file name stays a file of the data folder itself.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <vector>
 
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/platform/Platform.h"
 #include "services/JsonHelper.h"
+#include "services/TovikCrossPromotion.h"
+#include "services/TovikCrossPromotionItem.h"
 
 namespace {
 
-struct Entry {
-    std::string gameName, videoName, videoUrl, clickUrl, identifier, weight;
-    bool operator==(const Entry&) const = default;
-};
+using TovikSDK::JsonHelper;
+using TovikSDK::TovikCrossPromotion;
+using TovikSDK::TovikCrossPromotionItem;
 
-void from_json(const nlohmann::json& j, Entry& e)
+void Check(bool holds)
 {
-    j.at("gameName").get_to(e.gameName);
-    j.at("videoName").get_to(e.videoName);
-    j.at("videoUrl").get_to(e.videoUrl);
-    j.at("clickUrl").get_to(e.clickUrl);
-    j.at("identifier").get_to(e.identifier);
-    j.at("weight").get_to(e.weight);
+    if (!holds)
+        std::abort();
 }
 
-void to_json(nlohmann::json& j, const Entry& e)
+void CheckFileName(const TovikCrossPromotionItem& item)
 {
-    j = {{"gameName", e.gameName}, {"videoName", e.videoName}, {"videoUrl", e.videoUrl}, {"clickUrl", e.clickUrl},
-        {"identifier", e.identifier}, {"weight", e.weight}};
+    const std::string name = TovikCrossPromotion::GetFilename(item.videoUrl);
+    if (!TovikCrossPromotion::IsPlainFileName(name))
+        return;
+    const std::filesystem::path folder = "/data";
+    const std::filesystem::path dest = folder / name;
+    Check(dest.parent_path() == folder && dest.filename() == name);
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    std::string text(reinterpret_cast<const char*>(data), size);
-    std::vector<Entry> entries = TovikSDK::JsonHelper::FromJson<Entry>(text);
-    std::string written;
-    try {
-        written = TovikSDK::JsonHelper::ToJson(entries);
-    } catch (const nlohmann::json::type_error&) {
-        return 0;  // a text that is not UTF-8 is read but cannot be written back as JSON
+    static kestrel::Engine* engine = [] {
+        kestrel::Log::SetStderrEnabled(false);
+        return new kestrel::Engine();
+    }();
+    kestrel::Engine::Scope scope(*engine);
+    const std::string text(reinterpret_cast<const char*>(data), size);
+
+    const std::vector<TovikCrossPromotionItem> items = JsonHelper::FromJson<TovikCrossPromotionItem>(text);
+    const std::string written = JsonHelper::ToJson(items);
+    Check(JsonHelper::ToJson(JsonHelper::FromJson<TovikCrossPromotionItem>(written)) == written);
+
+    // The lowest, a middle and the highest draw of the range.
+    const std::string own = kestrel::Platform::AppIdentifier();
+    for (int pick = 0; pick < 3; ++pick) {
+        bool drew = false;
+        auto chosen = TovikCrossPromotionItem::ChooseByWeight(items, own, [&](int64_t total) {
+            Check(total > 0);
+            drew = true;
+            return pick == 0 ? 0 : pick == 1 ? total / 2 : total - 1;
+        });
+        Check(drew == chosen.has_value());
+        if (chosen) {
+            Check(chosen->identifier != own);
+            CheckFileName(*chosen);
+        }
     }
-    if (TovikSDK::JsonHelper::FromJson<Entry>(written) != entries)
-        std::abort();
+    // The panel's own call, with the engine's random source.
+    if (auto chosen = TovikCrossPromotionItem::CreateFromJSON(text))
+        CheckFileName(*chosen);
+    kestrel::Log::FlushRepeated();
     return 0;
 }
