@@ -47,6 +47,8 @@ public:
     }
     ssize_t write(const char* ptr, size_t size) override
     {
+        if (size == 0)
+            return 0;  // OpenSSL reports a write of nothing as a failure
         // A write that must wait is retried with the same bytes, as OpenSSL asks.
         const int sent = Retry([&] { return SSL_write(ssl_, ptr, int(std::min<size_t>(size, INT_MAX))); });
         return sent > 0 ? sent : -1;
