@@ -1,13 +1,13 @@
 #include "services/TovikCrossPromotion.h"
 
 #include <climits>
-#include <fstream>
 #include <system_error>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/net/HttpClient.h"
 #include "engine/platform/Platform.h"
+#include "engine/platform/WholeFile.h"
 #include "engine/text/PercentDecoding.h"
 #include "services/StatManager.h"
 #include "services/StatManagerConstants.h"
@@ -16,39 +16,13 @@ namespace TovikSDK {
 
 namespace {
 
-// A download is written under its name with this suffix, then renamed.
-constexpr std::string_view PART_SUFFIX = ".part";
-// The longest name whose download name still fits the file system's limit.
-constexpr size_t MAX_NAME = NAME_MAX - PART_SUFFIX.size();
+// The longest name whose download name (written whole: under a temporary name, then renamed) still
+// fits the file system's limit.
+constexpr size_t MAX_NAME = NAME_MAX - kestrel::WHOLE_FILE_SUFFIX.size();
 
 bool EndsWith(const std::string& text, std::string_view end)
 {
     return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
-}
-
-// Writes the bytes to a temporary name beside dest and renames it over dest, so dest is either the
-// whole download or absent. Returns an error text, empty on success.
-std::string WriteWhole(const std::filesystem::path& dest, const std::string& bytes)
-{
-    std::filesystem::path temporary = dest;
-    temporary += std::string(PART_SUFFIX);
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), std::streamsize(bytes.size()));
-        out.close();
-        if (!out) {
-            std::error_code ignored;
-            std::filesystem::remove(temporary, ignored);
-            return "cannot write " + temporary.string();
-        }
-    }
-    std::error_code ec;
-    std::filesystem::rename(temporary, dest, ec);
-    if (ec) {
-        std::filesystem::remove(temporary, ec);
-        return "cannot move the download to " + dest.string();
-    }
-    return {};
 }
 
 }  // namespace
@@ -127,7 +101,7 @@ kestrel::Routine TovikCrossPromotion::DownloadVideoFile(std::string url, std::fi
     if (kestrel::ResultOf(**answer) != kestrel::WebRequestResult::Success)
         failure = (*answer)->error.empty() ? "no answer" : (*answer)->error;
     else
-        failure = WriteWhole(dest, (*answer)->body);
+        failure = kestrel::WriteFileWhole(dest, (*answer)->body, kestrel::Durability::Cached);
     answer->reset();   // the downloaded bytes are not kept once written
     if (!failure.empty()) {
         kestrel::Log::Warning("TovikCrossPromotion: the video download from " + url + " failed: " + failure +

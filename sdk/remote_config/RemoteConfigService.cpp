@@ -17,6 +17,8 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Log.h"
+#include "engine/platform/WholeFile.h"
+#include "engine/text/PercentDecoding.h"
 
 namespace kestrel::sdk {
 namespace {
@@ -41,21 +43,6 @@ bool StartsWithNoCase(const std::string& text, std::string_view prefix)
         if (std::tolower(static_cast<unsigned char>(text[i])) != prefix[i])
             return false;
     return true;
-}
-
-std::string PercentDecode(std::string_view text)
-{
-    std::string out;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size() && std::isxdigit(static_cast<unsigned char>(text[i + 1]))
-            && std::isxdigit(static_cast<unsigned char>(text[i + 2]))) {
-            out.push_back(char(std::stoi(std::string(text.substr(i + 1, 2)), nullptr, 16)));
-            i += 2;
-        } else {
-            out.push_back(text[i]);
-        }
-    }
-    return out;
 }
 
 // What one read of the source produced: the values, or why there are none.
@@ -148,49 +135,7 @@ std::optional<fs::path> FileAddressPath(const std::string& address)
         rest.erase(0, std::strlen("localhost"));
     if (rest.empty() || rest.front() != '/')
         return std::nullopt;
-    return fs::path(PercentDecode(rest));
-}
-
-bool WriteAll(int fd, const std::string& text)
-{
-    size_t done = 0;
-    while (done < text.size()) {
-        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += size_t(n);
-    }
-    return true;
-}
-
-// Temp file, fsync, rename, fsync of the folder: a crash leaves the old file or the new one whole.
-bool WriteFileAtomically(const fs::path& target, const std::string& text, std::string& why)
-{
-    std::error_code ec;
-    fs::create_directories(target.parent_path(), ec);
-    fs::path temp = target;
-    temp += ".tmp";
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        why = "cannot create " + temp.string() + ": " + std::strerror(errno);
-        return false;
-    }
-    bool ok = WriteAll(fd, text) && ::fsync(fd) == 0;
-    int savedErrno = errno;
-    ok = (::close(fd) == 0) && ok;
-    if (!ok || ::rename(temp.c_str(), target.c_str()) != 0) {
-        why = "cannot write " + target.string() + ": " + std::strerror(ok ? errno : savedErrno);
-        ::unlink(temp.c_str());
-        return false;
-    }
-    int dir = ::open(target.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
-    return true;
+    return fs::path(PercentDecoded(rest, PlusSign::Kept));
 }
 
 }  // namespace
@@ -249,8 +194,9 @@ struct RemoteConfigService::State {
         json doc = json::object();
         for (const auto& [key, value] : active)
             doc[key] = value;
-        std::string why;
-        if (!WriteFileAtomically(ActiveFile(), doc.dump(2, ' ', false, json::error_handler_t::replace) + "\n", why))
+        const std::string text = doc.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
+        const std::string why = WriteFileWhole(ActiveFile(), text, Durability::Synced);
+        if (!why.empty())
             Log::Error("remote config: activated values not saved: " + why);
     }
 
