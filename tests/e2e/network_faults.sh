@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Network faults: a remote configuration source that is refused, answers after 35 s, drips bytes,
 # closes mid-body or sends garbage; a results server that is down, answers 500 or never answers; a
-# video server that closes mid-download. Play goes on in every case, the activated values stay
-# whole, no part of a video is left where it would be taken for the whole, each fault is logged
-# once with its reason, and every start ends within a bound.
+# video server that closes mid-download or stops sending. Play goes on in every case, the
+# activated values stay whole, no part of a video is left where it would be taken for the whole,
+# each fault that shows while the game runs is logged once with its reason (a download still
+# waiting at exit is dropped), and every start ends within a bound.
 source "$(dirname "$0")/lib.sh"
 
 faults=""
@@ -52,6 +53,13 @@ class Faults(http.server.BaseHTTPRequestHandler):
             self.wfile.write(b"%x\r\n%s\r\n" % (50000, b"\x00" * 50000))
             self.wfile.flush()
             self.close_connection = True
+        elif self.path == "/video/stall.mp4":
+            self.send_response(200)
+            self.send_header("Content-Length", "200000")
+            self.end_headers()
+            self.wfile.write(b"\x00" * 50000)
+            self.wfile.flush()
+            time.sleep(120)
         else:
             self.answer(404, b"{}")
     def do_POST(self):
@@ -121,7 +129,8 @@ sim_case down "http://127.0.0.1:$closed/"
 sim_case error "http://127.0.0.1:$port/error/"
 sim_case hang "http://127.0.0.1:$port/hang/"
 # The cross-promotion panel against a video server that closes the connection part way through
-# the video, once with its length announced and once in chunks.
+# the video, once with its length announced and once in chunks, and against one that stops
+# sending part way (the download is still under way when the script ends; it is dropped at exit).
 video_case() {
   local name=$1 address=$2
   python3 -c 'import json, sys
@@ -141,7 +150,8 @@ json.dump({"UseLocalGameBalance": "1", "ns_game_cross_promotion_json_multi": jso
 videos=()
 video_case video_cut "http://127.0.0.1:$port/video/cut.mp4"
 video_case video_chunked "http://127.0.0.1:$port/video/chunked.mp4"
-wait_cases() { while [ "$(ls "$WORK"/*.status 2>/dev/null | wc -l)" -lt 10 ]; do sleep 0.2; done; }
+video_case video_stall "http://127.0.0.1:$port/video/stall.mp4"
+wait_cases() { while [ "$(ls "$WORK"/*.status 2>/dev/null | wc -l)" -lt 11 ]; do sleep 0.2; done; }
 wait_cases
 
 for entry in "${cases[@]}"; do
@@ -162,10 +172,14 @@ for entry in "${videos[@]}"; do
   read -r rc took <"$WORK/$name.status"
   expect_eq "$name: exit status (after ${took} s)" "$rc" 0
   expect_eq "$name: play went on to the game scene" "$(field 1 'd["scene"]' <"$WORK/$name.out")" "LumoMyLevel"
-  expect_eq "$name: the panel" "$(field 1 'd["crossPromotion"]["state"]' <"$WORK/$name.out")" "disabled"
   file=${address##*/}
   [ -e "$WORK/$name/$file" ] && fail "$name: part of the video was left as $file"
   [ -e "$WORK/$name/$file.part" ] && fail "$name: part of the video was left as $file.part"
+  if [ "$name" = video_stall ]; then
+    expect_eq "$name: the panel" "$(field 1 'd["crossPromotion"]["state"]' <"$WORK/$name.out")" "downloading"
+    continue
+  fi
+  expect_eq "$name: the panel" "$(field 1 'd["crossPromotion"]["state"]' <"$WORK/$name.out")" "disabled"
   pattern="video download from $address failed"
   expect_eq "$name: lines about the fault" "$(grep -c -- "$pattern" "$WORK/$name.err" || true)" 1
   grep -- "$pattern" "$WORK/$name.err" | grep -q "transfer closed" || \
@@ -182,4 +196,4 @@ for name in down error; do
 done
 grep -q "500" <(grep 'a report was not stored' "$WORK/error.err") || fail "error: the status is not given"
 grep -Eq "still unsent at exit|a report was not stored" "$WORK/hang.err" || fail "hang: the reports' fate is not logged"
-echo "network faults ok ($(for n in refused slow drip cut garbage down error hang video_cut video_chunked; do printf '%s %ss ' "$n" "$(cut -d' ' -f2 "$WORK/$n.status")"; done))"
+echo "network faults ok ($(for n in refused slow drip cut garbage down error hang video_cut video_chunked video_stall; do printf '%s %ss ' "$n" "$(cut -d' ' -f2 "$WORK/$n.status")"; done))"
