@@ -374,6 +374,7 @@ void GameView::DrawUnitOverlay(Painter& p, const Player& unit)
     kestrel::TextStyle style;
     const float pop = t < 0.15f ? 0.7f + 0.6f * (t / 0.15f) : 1.3f - 0.3f * std::min(1.0f, (t - 0.15f) / 0.2f);
     style.size = text->fontSize * k * pop * 1.2f;
+    style.sizeAnimates = true;
     style.bold = true;
     style.color = WithAlpha(text->color, t < 0.65f ? 1 : 1 - (t - 0.65f) / 0.35f);
     style.outline = 4 * k;

@@ -194,6 +194,7 @@ void InterfaceView::DrawElement(kestrel::Painter& painter, GameObject* o)
                                                               : r.height);
             kestrel::TextStyle style;
             style.size = text->fontSize * scale;
+            style.sizeAnimates = std::fabs(scale - 1) > 1e-3f;   // a pulse or a press scales it for a while
             style.bold = text->bold || onButton || text->fontSize >= 64;
             style.align = text->alignment;
             style.color = onButton && !ButtonInteractable(o) ? Mix(text->color, {0.8f, 0.8f, 0.8f, 1}, 0.5f) : text->color;

@@ -27,6 +27,9 @@ struct TextStyle {
     Color outlineColor{0, 0, 0, 0.75f};
     Vector2 shadow;                          // offset of a soft drop shadow; zero for none
     Color shadowColor{0, 0, 0, 0.35f};
+    // The size changes from frame to frame (a pop, a pulse): a back end may draw a kept rendering
+    // at a nearby size scaled to this one, instead of rendering the text anew at every size.
+    bool sizeAnimates = false;
 };
 
 class Painter {

@@ -18,6 +18,17 @@ unsigned char Byte(float v) { return (unsigned char)(std::clamp(v, 0.0f, 1.0f) *
 
 constexpr uint64_t TEXT_KEEP_FRAMES = 240;   // a text not drawn for this long is dropped
 
+// Text of an animated size is rendered at the next of these sizes up and scaled down to the size
+// asked for: steps of 12 % from 8 px, so a pop through sizes 16 to 30 px renders six times, not
+// fifteen, and shrinking by at most 11 % keeps the glyphs crisp.
+int SizeStepAtOrAbove(float pixels)
+{
+    float step = 8;
+    while (std::lround(step) < pixels)
+        step *= 1.12f;
+    return int(std::lround(step));
+}
+
 }  // namespace
 
 SdlPainter::SdlPainter(SDL_Renderer* renderer, SdlFonts& fonts) : renderer(renderer), fonts(fonts)
@@ -157,13 +168,14 @@ void SdlPainter::EndLayer()
     SDL_RenderCopy(renderer, layerPicture, nullptr, nullptr);
 }
 
-SdlPainter::TextLine* SdlPainter::Line(std::string_view text, int pixelSize, bool bold, int outline)
+SdlPainter::TextLine* SdlPainter::Line(std::string_view text, int pixelSize, bool bold, int outline, bool scaled)
 {
     key.assign(text);
     key.push_back('\x1f');
     key.append(std::to_string(pixelSize));
     key.push_back(bold ? 'b' : 'r');
     key.append(std::to_string(outline));
+    key.push_back(scaled ? 's' : 'x');
     if (auto it = texts.find(key); it != texts.end()) {
         it->second.lastUsed = frame;
         return &it->second;
@@ -191,8 +203,13 @@ SdlPainter::TextLine* SdlPainter::Line(std::string_view text, int pixelSize, boo
                 SDL_FreeSurface(s);
             }
     for (SDL_Texture* t : {line.fill, line.rim})
-        if (t)
+        if (t) {
             SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+            // Only a text drawn scaled is filtered: one drawn at its own size stays sharp at any
+            // fraction of a pixel.
+            if (scaled)
+                SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+        }
     return &texts.emplace(key, line).first->second;
 }
 
@@ -210,60 +227,71 @@ void SdlPainter::DrawText(std::string_view text, const Rect& box, const TextStyl
             break;
         start = end + 1;
     }
-    // Shrink to fit the widest line into the box.
-    int pixelSize = std::max(6, int(std::lround(style.size * scale)));
+    // An animated size is rendered at a size step and drawn scaled by k; any other at its own size.
+    const float wanted = std::max(6.0f, style.size * scale);
+    const bool scaled = style.sizeAnimates;
+    int pixelSize = scaled ? SizeStepAtOrAbove(wanted) : std::max(6, int(std::lround(wanted)));
+    float k = scaled ? wanted / float(pixelSize) : 1.0f;
     TTF_Font* font = fonts.Get(pixelSize, style.bold, 0);
     if (!font)
         return;
-    const int outlinePixels = style.outline > 0 ? std::max(1, int(std::lround(style.outline * scale))) : 0;
+    const int outlinePixels = style.outline > 0 ? std::max(1, int(std::lround(style.outline * scale / k))) : 0;
+    // Shrink to fit the widest line into the box.
     const float available = std::max(1.0f, (box.width - 2 * style.outline) * scale);
     int widest = 0;
     for (std::string_view l : lines)
-        if (TextLine* line = l.empty() ? nullptr : Line(l, pixelSize, style.bold, outlinePixels))
+        if (TextLine* line = l.empty() ? nullptr : Line(l, pixelSize, style.bold, outlinePixels, scaled))
             widest = std::max(widest, line->width);   // measured by rendering: kept for the next frame
-    if (float(widest) > available) {
-        pixelSize = std::max(6, int(float(pixelSize) * available / float(widest)));
-        font = fonts.Get(pixelSize, style.bold, 0);
-        if (!font)
-            return;
+    if (float(widest) * k > available) {
+        if (scaled) {
+            k = available / float(widest);   // the same rendering, drawn smaller
+        } else {
+            pixelSize = std::max(6, int(float(pixelSize) * available / float(widest)));
+            font = fonts.Get(pixelSize, style.bold, 0);
+            if (!font)
+                return;
+        }
     }
-    const int lineSkip = TTF_FontHeight(font);
-    const float totalHeight = float(lineSkip) * float(lines.size());
+    const float lineSkip = float(TTF_FontHeight(font)) * k;
+    const float totalHeight = lineSkip * float(lines.size());
     float y = (box.y + box.height / 2) * scale + offset.y - totalHeight / 2;
+    const float rimShift = float(outlinePixels) * k;
     for (std::string_view l : lines) {
-        TextLine* line = l.empty() ? nullptr : Line(l, pixelSize, style.bold, outlinePixels);
+        TextLine* line = l.empty() ? nullptr : Line(l, pixelSize, style.bold, outlinePixels, scaled);
         if (line && line->fill) {
+            const float width = float(line->width) * k;
             float x = box.x * scale + offset.x;
             const float boxWidth = box.width * scale;
             if (style.align == TextAlign::Center)
-                x += (boxWidth - float(line->width)) / 2;
+                x += (boxWidth - width) / 2;
             else if (style.align == TextAlign::Right)
-                x += boxWidth - float(line->width) - float(outlinePixels);
+                x += boxWidth - width - rimShift;
             else
-                x += float(outlinePixels);
+                x += rimShift;
             auto draw = [&](SDL_Texture* t, float dx, float dy, int w, int h, Color c) {
                 SDL_SetTextureColorMod(t, Byte(c.r), Byte(c.g), Byte(c.b));
                 SDL_SetTextureAlphaMod(t, Byte(c.a));
-                SDL_FRect dst{x + dx, y + dy, float(w), float(h)};
+                SDL_FRect dst{x + dx, y + dy, float(w) * k, float(h) * k};
                 SDL_RenderCopyF(renderer, t, nullptr, &dst);
             };
             const float alpha = style.color.a;
+            const float back = -float(line->rimPixels) * k;
             if (style.shadow.x != 0 || style.shadow.y != 0) {
                 Color sc = style.shadowColor;
                 sc.a *= alpha;
                 SDL_Texture* t = line->rim ? line->rim : line->fill;
-                const float back = line->rim ? -float(line->rimPixels) : 0;
-                draw(t, back + style.shadow.x * scale, back + style.shadow.y * scale, line->rim ? line->rimWidth : line->width,
+                const float from = line->rim ? back : 0;
+                draw(t, from + style.shadow.x * scale, from + style.shadow.y * scale, line->rim ? line->rimWidth : line->width,
                      line->rim ? line->rimHeight : line->height, sc);
             }
             if (line->rim) {
                 Color oc = style.outlineColor;
                 oc.a *= alpha;
-                draw(line->rim, -float(line->rimPixels), -float(line->rimPixels), line->rimWidth, line->rimHeight, oc);
+                draw(line->rim, back, back, line->rimWidth, line->rimHeight, oc);
             }
             draw(line->fill, 0, 0, line->width, line->height, style.color);
         }
-        y += float(lineSkip);
+        y += lineSkip;
     }
 }
 

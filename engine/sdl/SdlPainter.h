@@ -56,7 +56,7 @@ private:
         int rimWidth = 0, rimHeight = 0, rimPixels = 0;
         uint64_t lastUsed = 0;
     };
-    TextLine* Line(std::string_view text, int pixelSize, bool bold, int outline);
+    TextLine* Line(std::string_view text, int pixelSize, bool bold, int outline, bool scaled);
     void DropTexts();
 
     SDL_Renderer* renderer;

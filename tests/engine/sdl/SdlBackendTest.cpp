@@ -7,6 +7,7 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -117,6 +118,59 @@ TEST_F(SoftwareFrameTest, TextStaysInItsBoxShrinkingToFitAndTheSameFrameIsTheSam
     EXPECT_GT(inside, 200);
     EXPECT_EQ(outside, 0);
     EXPECT_EQ(draw(), first);
+}
+
+// A text whose size animates (a damage number's pop) is rendered at a few steps and drawn scaled
+// to each size asked for: it covers the box a rendering at that very size covers.
+TEST(SdlPainterTextTest, AnAnimatedSizeRendersAFewStepsAndDrawsEachSizeWhereItsOwnRenderingWouldBe)
+{
+    std::string error;
+    auto fonts = SdlFonts::Open(error);
+    ASSERT_TRUE(fonts) << error;
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 400, 200, 32, SDL_PIXELFORMAT_ARGB8888);
+    ASSERT_NE(surface, nullptr);
+    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
+    ASSERT_NE(renderer, nullptr);
+    {
+        SdlPainter painter(renderer, *fonts);
+        const Rect box{0, 0, 400, 200};
+        TextStyle style;
+        style.bold = true;
+        style.outline = 3;
+        style.color = {1, 1, 1, 1};
+        // The lit columns and rows of one drawing.
+        auto extent = [&](float size, bool animates) {
+            SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+            SDL_RenderClear(renderer);
+            style.size = size;
+            style.sizeAnimates = animates;
+            painter.DrawText("+20", box, style);
+            painter.Flush();
+            SDL_RenderFlush(renderer);
+            int x0 = 400, x1 = -1, y0 = 200, y1 = -1;
+            for (int y = 0; y < 200; ++y)
+                for (int x = 0; x < 400; ++x) {
+                    uint8_t r, g, b;
+                    SDL_GetRGB(static_cast<const uint32_t*>(surface->pixels)[y * surface->pitch / 4 + x], surface->format,
+                               &r, &g, &b);
+                    if (r > 128)
+                        x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+                }
+            return std::array<int, 4>{x0, x1, y0, y1};
+        };
+        for (float size : {35.5f, 55.5f}) {   // each just over a step: drawn 10 % smaller than rendered
+            const auto own = extent(size, false), scaled = extent(size, true);
+            ASSERT_GE(own[1], 0) << "nothing drawn at " << size;
+            for (int i = 0; i < 4; ++i)
+                EXPECT_NEAR(scaled[i], own[i], 2) << "edge " << i << " at " << size << " px";
+        }
+        const int before = painter.CachedTexts();
+        for (float size = 30; size <= 40; size += 0.25f)
+            extent(size, true);
+        EXPECT_LE(painter.CachedTexts() - before, 4) << "a rendering per size step, not per size";
+    }
+    SDL_DestroyRenderer(renderer);
+    SDL_FreeSurface(surface);
 }
 
 TEST(SdlWindowTest, MouseAndFirstTouchReachThePointerInReferencePixels)
