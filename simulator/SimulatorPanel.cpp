@@ -66,7 +66,7 @@ void BuildSettings(UiFactory& ui, GameSimulator* sim)
                                          [](const SettingRow& row) { return row.panel.label != nullptr; });
     const float buttons = ROW_TOP + float(panelRows) * ROW_HEIGHT + BUTTON_GAP;
     const float menuHeight = buttons + 2 * BUTTON_HEIGHT + BUTTON_GAP + MENU_BOTTOM_MARGIN;
-    GameObject* menu = ui.Image(canvas, "GameSimulatorSettingMenu", {30, 150, 1020, menuHeight}, PANEL, true,
+    GameObject* menu = ui.Image(canvas, "GameSimulatorSettingMenu", {30, 150, 1020, menuHeight}, PANEL, Hits::Take,
                                 "rounded")->gameObject();
     sim->GameSimulatorSettingMenu = menu;
     sim->TextInfo = ui.Text(menu, "SimTextInfo", {20, 10, 960, 60}, "", 34);

@@ -17,7 +17,7 @@ TovikSDK::TovikCrossPromotion* CrossPromotionPanel::Build(UiFactory& ui, kestrel
     // The frame is the button; the picture and the caption rest on it and let presses through.
     constexpr float BORDER = 10, CAPTION = 44;
     kestrel::GameObject* tile =
-        ui.Image(holder, "CrossPromotionPanel", {0, 0, rect.width, rect.height}, GOLD, true, "rounded")->gameObject();
+        ui.Image(holder, "CrossPromotionPanel", {0, 0, rect.width, rect.height}, GOLD, Hits::Take, "rounded")->gameObject();
     auto* button = tile->AddComponent<kestrel::Button>();
     tile->AddComponent<TovikButtonScale>();
     kestrel::Ref<TovikSDK::TovikCrossPromotion> promotionRef(promotion);

@@ -21,8 +21,8 @@ constexpr int CONFIRM_CANVAS_ORDER = 9;   // above the popups: nothing else can 
 GameObject* BuildResetConfirmation(UiFactory& ui, Ref<GameManager> gm)
 {
     GameObject* canvas = ui.Canvas("DebugResetConfirmCanvas", CONFIRM_CANVAS_ORDER);
-    GameObject* dim = ui.Image(canvas, "DebugResetConfirm", kestrel::FULL_SCREEN, PANEL_DIM, true)->gameObject();
-    GameObject* dialog = ui.Image(dim, "DebugResetConfirmDialog", {140, 700, 800, 520}, DIALOG, true, "rounded")
+    GameObject* dim = ui.Image(canvas, "DebugResetConfirm", kestrel::FULL_SCREEN, PANEL_DIM, Hits::Take)->gameObject();
+    GameObject* dialog = ui.Image(dim, "DebugResetConfirmDialog", {140, 700, 800, 520}, DIALOG, Hits::Take, "rounded")
                              ->gameObject();
     ui.Text(dialog, "DebugResetConfirmTitle", {40, 40, 720, 90}, "Reset everything?", 60, GOLD)->bold = true;
     ui.Text(dialog, "DebugResetConfirmText", {40, 140, 720, 130},
@@ -53,7 +53,7 @@ kestrel::Button* DesignerTools::Build(UiFactory& ui, GameObject* parent, kestrel
 {
     const bool development = kestrel::Platform::IsDevelopmentBuild();
     const float height = development ? 300 : 196;
-    GameObject* tools = ui.Image(parent, "DesignerTools", {at.x, at.y, WIDTH, height}, DIALOG_INSET, true, "rounded")
+    GameObject* tools = ui.Image(parent, "DesignerTools", {at.x, at.y, WIDTH, height}, DIALOG_INSET, Hits::Take, "rounded")
                             ->gameObject();
     kestrel::Text* title = ui.Text(tools, "DesignerToolsTitle", {30, 10, WIDTH - 60, 64}, "Designer tools", 40, LABEL);
     title->alignment = kestrel::Text::Align::Left;

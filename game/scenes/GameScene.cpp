@@ -86,7 +86,7 @@ constexpr float SIDE = 36;
 // A price: a coin and the amount beside it, on a button.
 kestrel::Text* PriceTag(UiFactory& ui, GameObject* button, const std::string& name, float width)
 {
-    ui.Image(button, name + ".coin", {26, 164, 52, 52}, GOLD, false, "coin");
+    ui.Image(button, name + ".coin", {26, 164, 52, 52}, GOLD, Hits::Pass, "coin");
     kestrel::Text* text = ui.Text(button, name, {84, 148, width - 100, 84}, "0", 56, GOLD);
     text->alignment = kestrel::Text::Align::Left;
     return text;
@@ -103,13 +103,13 @@ void BuildShopButtons(UiFactory& ui, GameObject* menu, GameManager* gm, bool sho
     kestrel::Button* coin = ui.Button(holder, kind + "ButtonCoin", {0, 0, rect.width, rect.height}, BLUE, "On" + kind + "ButtonCoin",
                                       Action(gm, shooter ? &GameManager::OnShooterButtonCoin : &GameManager::OnAttackerButtonCoin));
     kestrel::Image* coinImage = ui.Image(coin->gameObject(), kind + "ButtonCoinImage", {80, 12, 140, 136},
-                                         {1, 1, 1, 1}, false, picture);
+                                         {1, 1, 1, 1}, Hits::Pass, picture);
     kestrel::Text* price = PriceTag(ui, coin->gameObject(), kind + "CoinText", rect.width);
     kestrel::Button* video = ui.Button(menu, kind + "ButtonVideo", rect, PURPLE, "On" + kind + "ButtonVideo",
                                        Action(gm, shooter ? &GameManager::OnShooterButtonVideo : &GameManager::OnAttackerButtonVideo));
     kestrel::Image* videoImage = ui.Image(video->gameObject(), kind + "ButtonVideoImage", {80, 12, 140, 136},
-                                          {1, 1, 1, 1}, false, picture);
-    ui.Image(video->gameObject(), kind + "ButtonVideo.icon", {30, 162, 64, 56}, {1, 1, 1, 1}, false, "video");
+                                          {1, 1, 1, 1}, Hits::Pass, picture);
+    ui.Image(video->gameObject(), kind + "ButtonVideo.icon", {30, 162, 64, 56}, {1, 1, 1, 1}, Hits::Pass, "video");
     kestrel::Text* free = ui.Text(video->gameObject(), kind + "ButtonVideoLabel", {100, 148, 180, 84}, "FREE", 56);
     free->alignment = kestrel::Text::Align::Left;
     video->gameObject()->SetActive(false);
@@ -128,7 +128,7 @@ kestrel::Text* SpeedButton(UiFactory& ui, GameObject* menu, const std::string& n
 {
     kestrel::Button* ff = ui.Button(menu, name, {SIDE, TOP_ROW_2, 190, TOP_HEIGHT}, GREY, "OnFastForwardButton",
                                     Action(gm, &GameManager::OnFastForwardButton));
-    ui.Image(ff->gameObject(), name + ".icon", {16, 24, 64, 52}, {1, 1, 1, 1}, false, "speed");
+    ui.Image(ff->gameObject(), name + ".icon", {16, 24, 64, 52}, {1, 1, 1, 1}, Hits::Pass, "speed");
     kestrel::Text* text = ui.Text(ff->gameObject(), textName, {84, 0, 96, TOP_HEIGHT - 8}, "x2", 56);
     text->alignment = kestrel::Text::Align::Left;
     return text;
@@ -156,11 +156,11 @@ void BuildPreparationScreen(UiFactory& ui, GameObject* canvas, GameManager* gm)
 void BuildTopBar(UiFactory& ui, GameObject* canvas, GameManager* gm)
 {
     GameObject* bar = ui.Panel(canvas, "TopBar", {0, 0, 1080, TOP_ROW_2 + TOP_HEIGHT});
-    ui.Image(bar, "LevelBar", {390, TOP_ROW + 6, 300, TOP_HEIGHT - 12}, PANEL_DIM, false, "rounded");
+    ui.Image(bar, "LevelBar", {390, TOP_ROW + 6, 300, TOP_HEIGHT - 12}, PANEL_DIM, Hits::Pass, "rounded");
     gm->LevelText = ui.Text(bar, "LevelText", {390, TOP_ROW + 6, 300, TOP_HEIGHT - 12}, "Lv. 1", 64);
     gm->LevelText->bold = true;
-    ui.Image(bar, "CoinBar", {724, TOP_ROW, 320, TOP_HEIGHT}, PANEL_DIM, false, "rounded");
-    ui.Image(bar, "CoinIcon", {736, TOP_ROW + 14, 82, 82}, GOLD, false, "coin");
+    ui.Image(bar, "CoinBar", {724, TOP_ROW, 320, TOP_HEIGHT}, PANEL_DIM, Hits::Pass, "rounded");
+    ui.Image(bar, "CoinIcon", {736, TOP_ROW + 14, 82, 82}, GOLD, Hits::Pass, "coin");
     gm->PlayerCoinText = ui.Text(bar, "PlayerCoinText", {830, TOP_ROW, 204, TOP_HEIGHT}, "0", 60, GOLD);
     gm->PlayerCoinText->alignment = kestrel::Text::Align::Left;
 }
@@ -178,7 +178,7 @@ kestrel::Button* VideoButton(UiFactory& ui, GameObject* parent, const std::strin
                              const std::string& actionName, std::function<void()> action, const std::string& label)
 {
     kestrel::Button* b = ui.Button(parent, name, rect, PURPLE, actionName, std::move(action));
-    ui.Image(b->gameObject(), name + ".icon", {rect.width * 0.1f, rect.height * 0.3f, 84, 62}, {1, 1, 1, 1}, false, "video");
+    ui.Image(b->gameObject(), name + ".icon", {rect.width * 0.1f, rect.height * 0.3f, 84, 62}, {1, 1, 1, 1}, Hits::Pass, "video");
     ui.Text(b->gameObject(), name + "Label", {rect.width * 0.1f + 110, 0, rect.width * 0.82f - 110, rect.height - 10}, label, 64);
     return b;
 }
@@ -195,12 +195,12 @@ struct ResultScreen {
 ResultScreen BuildResultScreen(UiFactory& ui, GameObject* canvas, const std::string& name, const std::string& title,
                                const std::string& titleName, Color ribbon, float height)
 {
-    GameObject* screen = ui.Image(canvas, name, kestrel::FULL_SCREEN, PANEL_DIM, true)->gameObject();
-    GameObject* panel = ui.Image(screen, name + ".panel", {130, 440, 820, height}, DIALOG, false, "rounded")
+    GameObject* screen = ui.Image(canvas, name, kestrel::FULL_SCREEN, PANEL_DIM, Hits::Take)->gameObject();
+    GameObject* panel = ui.Image(screen, name + ".panel", {130, 440, 820, height}, DIALOG, Hits::Pass, "rounded")
                             ->gameObject();
-    ui.Image(panel, name + ".ribbon", {-60, -76, 940, 180}, ribbon, false, "ribbon");
+    ui.Image(panel, name + ".ribbon", {-60, -76, 940, 180}, ribbon, Hits::Pass, "ribbon");
     ui.Text(panel, titleName, {0, -66, 820, 150}, title, 100)->bold = true;
-    ui.Image(panel, name + ".coin", {345, 130, 130, 130}, GOLD, false, "coin");
+    ui.Image(panel, name + ".coin", {345, 130, 130, 130}, GOLD, Hits::Pass, "coin");
     GameObject* buttons = ui.Panel(screen, name + ".buttons", {240, 440 + height + 80, 600, 520});
     auto* column = buttons->AddComponent<kestrel::GridLayout>();
     column->columns = 1;
@@ -217,7 +217,7 @@ void BuildResultScreens(UiFactory& ui, GameObject* canvas, GameManager* gm)
     gm->WinCoinText = ui.Text(win.panel, "WinCoinText", {0, 268, 820, 130}, "+0", 104, GOLD);
     // The bonus line on a pill of its own: the picture first, so the text is drawn over it.
     // It sits on the panel's lower edge, so the panel does not grow around an empty line.
-    GameObject* bonus = ui.Image(win.panel, "WinMenuBounsCoinText", {180, 395, 460, 90}, BONUS_PILL, false, "rounded")
+    GameObject* bonus = ui.Image(win.panel, "WinMenuBounsCoinText", {180, 395, 460, 90}, BONUS_PILL, Hits::Pass, "rounded")
                             ->gameObject();
     gm->WinMenuBounsCoinText = bonus->AddComponent<kestrel::Text>();
     gm->WinMenuBounsCoinText->fontSize = 56;
@@ -246,7 +246,7 @@ void BuildResultScreens(UiFactory& ui, GameObject* canvas, GameManager* gm)
 // and by the two popups that present one character.
 PlayerScrollItem* BuildCard(UiFactory& ui, GameObject* parent, const std::string& name, Rect rect)
 {
-    GameObject* card = ui.Image(parent, name, rect, CARD, false, "card")->gameObject();
+    GameObject* card = ui.Image(parent, name, rect, CARD, Hits::Pass, "card")->gameObject();
     auto* item = card->AddComponent<PlayerScrollItem>();
     const float w = rect.width, h = rect.height;
     const float font = std::clamp(h * 0.1f, 28.0f, 46.0f), line = font * 1.2f;
@@ -254,16 +254,16 @@ PlayerScrollItem* BuildCard(UiFactory& ui, GameObject* parent, const std::string
     const float pad = h * 0.03f;
     const float healthY = h - pad - line, attackY = healthY - line, nameY = attackY - nameLine;
     item->thumbnailImage = ui.Image(card, name + ".thumbnail", {w * 0.14f, pad * 1.5f, w * 0.72f, nameY - pad * 2},
-                                    {1, 1, 1, 1}, false, "unit:portrait");
+                                    {1, 1, 1, 1}, Hits::Pass, "unit:portrait");
     const float lock = std::min(w * 0.4f, nameY - pad * 3);
-    item->lockImage = ui.Image(card, name + ".lock", {(w - lock) / 2, pad * 2, lock, lock}, LOCK, false, "lock")
+    item->lockImage = ui.Image(card, name + ".lock", {(w - lock) / 2, pad * 2, lock, lock}, LOCK, Hits::Pass, "lock")
                           ->gameObject();
     item->playerNameText = ui.Text(card, name + ".name", {4, nameY, w - 8, nameLine}, "", nameFont);
     const float icon = font * 0.85f, x = w * 0.1f;
-    ui.Image(card, name + ".attackIcon", {x, attackY + (line - icon) / 2, icon, icon}, RED, false, "sword");
+    ui.Image(card, name + ".attackIcon", {x, attackY + (line - icon) / 2, icon, icon}, RED, Hits::Pass, "sword");
     item->attackText = ui.Text(card, name + ".attack", {x + icon + 8, attackY, w - x - icon - 12, line}, "", font);
     item->attackText->alignment = kestrel::Text::Align::Left;
-    ui.Image(card, name + ".healthIcon", {x, healthY + (line - icon) / 2, icon, icon}, GREEN, false, "heart");
+    ui.Image(card, name + ".healthIcon", {x, healthY + (line - icon) / 2, icon, icon}, GREEN, Hits::Pass, "heart");
     item->healthText = ui.Text(card, name + ".health", {x + icon + 8, healthY, w - x - icon - 12, line}, "", font);
     item->healthText->alignment = kestrel::Text::Align::Left;
     return item;
@@ -274,7 +274,7 @@ void CloseControl(UiFactory& ui, GameObject* dialog, const std::string& name, fl
                   std::function<void()> onClose, const std::string& actionName = "OnClose")
 {
     kestrel::Button* close = ui.Button(dialog, name, {dialogWidth - 86, -34, 110, 110}, RED, actionName, std::move(onClose));
-    ui.Image(close->gameObject(), name + ".icon", {25, 22, 60, 60}, {1, 1, 1, 1}, false, "close");
+    ui.Image(close->gameObject(), name + ".icon", {25, 22, 60, 60}, {1, 1, 1, 1}, Hits::Pass, "close");
 }
 
 // A centred opaque dialog on a dimmed full-screen popup, with a title and a close control named
@@ -282,8 +282,8 @@ void CloseControl(UiFactory& ui, GameObject* dialog, const std::string& name, fl
 GameObject* BuildPopup(UiFactory& ui, GameObject* canvas, const std::string& name, const std::string& title,
                        std::function<void()> onClose, GameObject** dialogOut = nullptr)
 {
-    GameObject* popup = ui.Image(canvas, name, kestrel::FULL_SCREEN, PANEL_DIM, true)->gameObject();
-    GameObject* dialog = ui.Image(popup, name + ".dialog", {110, 440, 860, 1040}, DIALOG, true, "rounded")->gameObject();
+    GameObject* popup = ui.Image(canvas, name, kestrel::FULL_SCREEN, PANEL_DIM, Hits::Take)->gameObject();
+    GameObject* dialog = ui.Image(popup, name + ".dialog", {110, 440, 860, 1040}, DIALOG, Hits::Take, "rounded")->gameObject();
     ui.Text(dialog, name + ".title", {100, 40, 660, 120}, title, 68, GOLD)->bold = true;
     CloseControl(ui, dialog, name + "Close", 860, std::move(onClose));
     if (dialogOut)
@@ -305,16 +305,16 @@ void BuildCollection(UiFactory& ui, GameObject* canvas, GameManager* gm)
     kestrel::Button* open = ui.Button(gm->StartMenu.Get(), "CollectionButton", {1080 - SIDE - TOP_HEIGHT, TOP_ROW_2,
                                       TOP_HEIGHT, TOP_HEIGHT}, PURPLE, "OnShowCollection",
                                       Action(gm, &GameManager::OnShowCollection), "", 40);
-    ui.Image(open->gameObject(), "CollectionButton.icon", {12, 8, 86, 86}, {1, 1, 1, 1}, false, "cards");
+    ui.Image(open->gameObject(), "CollectionButton.icon", {12, 8, 86, 86}, {1, 1, 1, 1}, Hits::Pass, "cards");
     open->gameObject()->AddComponent<kestrel::Animator>(std::vector<kestrel::AnimatorState>{
         {"Idle", {"Idle", 1.0f, true, {}}}, {"Collect", {"Collect", 0.5f, false, {}}}});
 
-    GameObject* menu = ui.Image(canvas, "CollectionMenu", kestrel::FULL_SCREEN, COLLECTION_BACK, true)->gameObject();
+    GameObject* menu = ui.Image(canvas, "CollectionMenu", kestrel::FULL_SCREEN, COLLECTION_BACK, Hits::Take)->gameObject();
     gm->CollectionMenu = menu;
     ui.Text(menu, "CollectionTitle", {190, 50, 700, 120}, "Collection", 84, GOLD)->bold = true;
     kestrel::Button* close = ui.Button(menu, "CollectionMenuClose", {1080 - SIDE - TOP_HEIGHT, 55, TOP_HEIGHT, TOP_HEIGHT},
                                        RED, "OnCollectionMenuClose", Action(gm, &GameManager::OnCollectionMenuClose));
-    ui.Image(close->gameObject(), "CollectionMenuClose.icon", {25, 22, 60, 60}, {1, 1, 1, 1}, false, "close");
+    ui.Image(close->gameObject(), "CollectionMenuClose.icon", {25, 22, 60, 60}, {1, 1, 1, 1}, Hits::Pass, "close");
 
     // The catalogue lists one kind, then the other: the second kind starts a section of its own.
     int firstKind = 0;
@@ -351,7 +351,7 @@ void BuildPopups(UiFactory& ui, GameObject* canvas, GameManager* gm)
     GameObject* dialog = nullptr;
     gm->PopupExtraCoins = BuildPopup(ui, canvas, "PopupExtraCoins", "Extra coins!",
                                      Action(gm, &GameManager::OnPopupExtraCoinsClose), &dialog);
-    ui.Image(dialog, "PopupExtraCoins.coin", {305, 230, 250, 250}, GOLD, false, "coin");
+    ui.Image(dialog, "PopupExtraCoins.coin", {305, 230, 250, 250}, GOLD, Hits::Pass, "coin");
     gm->ExtraCoinText = ui.Text(dialog, "ExtraCoinText", {80, 520, 700, 140}, "+0", 104, GOLD);
     VideoButton(ui, dialog, "PopupExtraCoinsWatch", {160, 800, 540, 170}, "OnExtraCoinConfirm",
                 Action(gm, &GameManager::OnExtraCoinConfirm), "WATCH");
@@ -362,12 +362,12 @@ void BuildPopups(UiFactory& ui, GameObject* canvas, GameManager* gm)
     VideoButton(ui, dialog, "PopupFreeCharacterWatch", {160, 800, 540, 170}, "OnTryNewCharacterConfirmButton",
                 Action(gm, &GameManager::OnTryNewCharacterConfirmButton), "TRY FREE");
 
-    GameObject* unlocked = ui.Image(canvas, "PopupNewCharacterUnlocked", kestrel::FULL_SCREEN, {0, 0, 0, 0}, true)
+    GameObject* unlocked = ui.Image(canvas, "PopupNewCharacterUnlocked", kestrel::FULL_SCREEN, {0, 0, 0, 0}, Hits::Take)
                                ->gameObject();
     auto* popup = unlocked->AddComponent<PopupNewCharacter>();
     popup->background = ui.Image(unlocked, "PopupNewCharacterUnlocked.background", kestrel::FULL_SCREEN, PANEL_DIM,
-                                 false)->gameObject();
-    GameObject* newDialog = ui.Image(unlocked, "PopupNewCharacterUnlocked.dialog", {110, 440, 860, 1040}, DIALOG, true,
+                                 Hits::Pass)->gameObject();
+    GameObject* newDialog = ui.Image(unlocked, "PopupNewCharacterUnlocked.dialog", {110, 440, 860, 1040}, DIALOG, Hits::Take,
                                      "rounded")->gameObject();
     ui.Text(newDialog, "PopupNewCharacterUnlocked.title", {0, 40, 860, 120}, "New hero!", 80, GOLD)->bold = true;
     popup->playerScrollItem = BuildCard(ui, newDialog, "PopupNewCharacterUnlocked.card", {205, 190, 450, 560});
@@ -391,7 +391,7 @@ void BuildUnlockOverlay(UiFactory& ui, GameManager* gm)
     GameObject* overlay = ui.Canvas("OverlayCanvas", 10);
     kestrel::Button* tap = ui.Button(overlay, "NewCharAnimationMenu", kestrel::FULL_SCREEN, {0, 0, 0, 0},
                                      "OnNewCharAnimationMenuOk", Action(gm, &GameManager::OnNewCharAnimationMenuOk));
-    ui.Image(tap->gameObject(), "NewCharAnimationMenu.ribbon", {60, 150, 960, 190}, GOLD, false, "ribbon");
+    ui.Image(tap->gameObject(), "NewCharAnimationMenu.ribbon", {60, 150, 960, 190}, GOLD, Hits::Pass, "ribbon");
     ui.Text(tap->gameObject(), "NewCharAnimationMenu.title", {90, 160, 900, 150}, "NEW HERO UNLOCKED!", 72)->bold = true;
     gm->NewCharNameText = ui.Text(tap->gameObject(), "NewCharAnimationMenu.name", {90, 350, 900, 130}, "", 88, GOLD);
     gm->NewCharNameText->bold = true;
@@ -425,7 +425,7 @@ Settings BuildSettings(UiFactory& ui, GameObject* canvas)
 {
     kestrel::Button* settings = ui.Button(canvas, "SettingButton", {SIDE, TOP_ROW, TOP_HEIGHT, TOP_HEIGHT}, GREY,
                                           "OnSettingButton", {});
-    ui.Image(settings->gameObject(), "SettingButton.icon", {17, 13, 76, 76}, {1, 1, 1, 1}, false, "gear");
+    ui.Image(settings->gameObject(), "SettingButton.icon", {17, 13, 76, 76}, {1, 1, 1, 1}, Hits::Pass, "gear");
     auto* settingButton = settings->gameObject()->AddComponent<SettingButton>();
     kestrel::Ref<SettingButton> settingRef(settingButton);
     auto toggle = [settingRef] {
@@ -435,10 +435,10 @@ Settings BuildSettings(UiFactory& ui, GameObject* canvas)
     settings->onClick.Bind("OnSettingButton", toggle);
 
     GameObject* settingCanvas = ui.Canvas("SettingCanvas", 7);
-    GameObject* group = ui.Image(settingCanvas, "SettingButton.SettingGroup", kestrel::FULL_SCREEN, PANEL_DIM, true)
+    GameObject* group = ui.Image(settingCanvas, "SettingButton.SettingGroup", kestrel::FULL_SCREEN, PANEL_DIM, Hits::Take)
                             ->gameObject();
     settingButton->SettingGroup = group;
-    GameObject* panel = ui.Image(group, "SettingPanel", {140, 540, 800, 640}, DIALOG, true, "rounded")->gameObject();
+    GameObject* panel = ui.Image(group, "SettingPanel", {140, 540, 800, 640}, DIALOG, Hits::Take, "rounded")->gameObject();
     ui.Text(panel, "SettingTitle", {100, 36, 600, 120}, "Settings", 72, GOLD)->bold = true;
     CloseControl(ui, panel, "SettingCloseButton", 800, toggle, "OnSettingButton");
 
@@ -452,15 +452,15 @@ Settings BuildSettings(UiFactory& ui, GameObject* canvas)
             soundRef->OnClick();
     });
     GameObject* on = ui.Panel(soundToggle->gameObject(), "SoundButton.SoundEnableImage", {0, 0, 700, 140});
-    ui.Image(on, "SoundButton.SoundEnableImage.icon", {30, 30, 80, 80}, {1, 1, 1, 1}, false, "speaker_on");
+    ui.Image(on, "SoundButton.SoundEnableImage.icon", {30, 30, 80, 80}, {1, 1, 1, 1}, Hits::Pass, "speaker_on");
     ui.Text(on, "SoundButton.SoundEnableImage.label", {130, 0, 330, 130}, "Sound: ON", 52)->alignment =
         kestrel::Text::Align::Left;
-    ui.Image(on, "SoundButton.SoundEnableImage.switch", {490, 34, 180, 72}, GREEN, false, "switch_on");
+    ui.Image(on, "SoundButton.SoundEnableImage.switch", {490, 34, 180, 72}, GREEN, Hits::Pass, "switch_on");
     GameObject* off = ui.Panel(soundToggle->gameObject(), "SoundButton.SoundDisableImage", {0, 0, 700, 140});
-    ui.Image(off, "SoundButton.SoundDisableImage.icon", {30, 30, 80, 80}, LABEL, false, "speaker_off");
+    ui.Image(off, "SoundButton.SoundDisableImage.icon", {30, 30, 80, 80}, LABEL, Hits::Pass, "speaker_off");
     ui.Text(off, "SoundButton.SoundDisableImage.label", {130, 0, 330, 130}, "Sound: OFF", 52, LABEL)->alignment =
         kestrel::Text::Align::Left;
-    ui.Image(off, "SoundButton.SoundDisableImage.switch", {490, 34, 180, 72}, GREY, false, "switch_off");
+    ui.Image(off, "SoundButton.SoundDisableImage.switch", {490, 34, 180, 72}, GREY, Hits::Pass, "switch_off");
     soundButton->SoundEnableImage = on;
     soundButton->SoundDisableImage = off;
     soundButton->SoundDisableImage->SetActive(false);   // the switch shows its state once the panel first opens
@@ -562,7 +562,7 @@ GameScenes::GameSceneParts GameScenes::BuildGameScene(kestrel::Engine& engine)
 
     UiFactory ui(engine);
     GameObject* canvas = ui.Canvas("Canvas", 0);
-    gm->BannerImage = ui.Image(canvas, "BannerImage", {0, 1770, 1080, 150}, BANNER, false, "banner");
+    gm->BannerImage = ui.Image(canvas, "BannerImage", {0, 1770, 1080, 150}, BANNER, Hits::Pass, "banner");
     gm->BannerImage->gameObject()->AddComponent<BannerPlaceHolder>();
     BuildPreparationScreen(ui, canvas, gm);
     BuildBattleScreen(ui, canvas, gm);

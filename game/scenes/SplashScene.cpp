@@ -24,9 +24,9 @@ void GameScenes::BuildSplashScene(kestrel::Engine& engine)
     UiFactory ui(engine);
     kestrel::GameObject* canvas = ui.Canvas("SplashCanvas", 0);
     const kestrel::Rect bar{190, 1470, 700, 56};
-    kestrel::Image* background = ui.Image(canvas, "SplashLoadingBarBackground", bar, {1, 1, 1, 1}, false, "splashbar:gold");
+    kestrel::Image* background = ui.Image(canvas, "SplashLoadingBarBackground", bar, {1, 1, 1, 1}, Hits::Pass, "splashbar:gold");
     background->color = {0.25f, 0.27f, 0.35f, 0.9f};   // the picture, dimmed, shows the way still to go
-    kestrel::Image* slider = ui.Image(canvas, "SplashLoadingBar", bar, {1, 1, 1, 1}, false, "splashbar:gold");
+    kestrel::Image* slider = ui.Image(canvas, "SplashLoadingBar", bar, {1, 1, 1, 1}, Hits::Pass, "splashbar:gold");
     slider->fillMethod = kestrel::Image::FillMethod::Horizontal;
     ui.Text(canvas, "SplashLoadingText", {0, 1540, 1080, 70}, "Loading...", 44, {1, 1, 1, 0.8f});
 

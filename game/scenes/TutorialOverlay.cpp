@@ -18,7 +18,7 @@ void TutorialOverlay::Build(UiFactory& ui, GameManager* gm)
 {
     kestrel::GameObject* canvas = ui.Canvas("TutorialCanvas", TUTORIAL_CANVAS_ORDER);
 
-    kestrel::GameObject* blocker = ui.Image(canvas, "DarkBlocker", kestrel::FULL_SCREEN, {0, 0, 0, 0.6f}, true)->gameObject();
+    kestrel::GameObject* blocker = ui.Image(canvas, "DarkBlocker", kestrel::FULL_SCREEN, {0, 0, 0, 0.6f}, Hits::Take)->gameObject();
     blocker->AddComponent<DarkBlocker>();
     blocker->SetActive(false);
     gm->DarkBlocker = blocker;
@@ -29,10 +29,10 @@ void TutorialOverlay::Build(UiFactory& ui, GameManager* gm)
     auto* hand = handObject->AddComponent<TutoHand>();
     hand->MoveTime = HAND_MOVE_TIME;
     kestrel::Image* backdrop = ui.Image(handObject, "TutoHand.textBackground", {140, 1250, 800, 110},
-                                        {0.05f, 0.07f, 0.12f, 0.88f}, false, "rounded");
+                                        {0.05f, 0.07f, 0.12f, 0.88f}, Hits::Pass, "rounded");
     hand->textBackground = backdrop;
     hand->text = ui.Text(backdrop->gameObject(), "TutoHand.text", {0, 0, 800, 110}, "", 56, SceneColors::GOLD);
-    kestrel::Image* picture = ui.Image(handObject, "TutoHand.hand", {0, 0, 150, 180}, {1, 1, 1, 1}, false, "hand");
+    kestrel::Image* picture = ui.Image(handObject, "TutoHand.hand", {0, 0, 150, 180}, {1, 1, 1, 1}, Hits::Pass, "hand");
     hand->HandAnimationHolder = picture->gameObject();
     hand->animator = picture->gameObject()->AddComponent<kestrel::Animator>(std::vector<kestrel::AnimatorState>{
         {"Idle", {"Idle", 1.0f, true, {}}},

@@ -27,12 +27,12 @@ kestrel::GameObject* UiFactory::Panel(GameObject* parent, const std::string& nam
 }
 
 kestrel::Image* UiFactory::Image(GameObject* parent, const std::string& name, kestrel::Rect rect, kestrel::Color color,
-                                 bool takesHits, const std::string& picture)
+                                 Hits hits, const std::string& picture)
 {
     GameObject* o = Panel(parent, name, rect);
     auto* image = o->AddComponent<kestrel::Image>();
     image->color = color;
-    image->takesHits = takesHits;
+    image->takesHits = hits == Hits::Take;
     image->picture = picture;
     return image;
 }
@@ -52,7 +52,7 @@ kestrel::Button* UiFactory::Button(GameObject* parent, const std::string& name, 
                                    const std::string& actionName, std::function<void()> action, const std::string& label,
                                    float fontSize)
 {
-    kestrel::Image* background = Image(parent, name, rect, color, /*takesHits=*/true, "button");
+    kestrel::Image* background = Image(parent, name, rect, color, Hits::Take, "button");
     auto* button = background->gameObject()->AddComponent<kestrel::Button>();
     background->gameObject()->AddComponent<TovikButtonScale>();   // 95 % while held, and the click
     button->onClick.Bind(actionName, std::move(action));
