@@ -331,6 +331,7 @@ std::string AutomationScript::Spawn(const std::string& side, const std::string& 
     if (std::string error = FindBoard(e, gm); !error.empty())
         return error;
     const bool isEnemy = side == "enemy";
+    const TovikKestrel::Side half = isEnemy ? TovikKestrel::Side::Enemy : TovikKestrel::Side::Friend;
     long long id = 0;
     if (!ParseInt(idText, id) || id < INT32_MIN || id > INT32_MAX || !gm->isPlayerIdExists(int(id)))
         return "no unit with the id '" + idText + "' in the catalogue";
@@ -338,16 +339,16 @@ std::string AutomationScript::Spawn(const std::string& side, const std::string& 
     if (!ParseCell(cellText, *gm->board, cell))
         return "the cell must be a number from 0 to " + std::to_string(gm->board->CellCount() - 1) + ": '" +
                cellText + "'";
-    TovikKestrel::Grid* grid = gm->board->GridAt(cell, isEnemy);
+    TovikKestrel::Grid* grid = gm->board->GridAt(cell, half);
     if (!grid)
         return "the " + side + " half has no cell " + cellText;
     if (grid->player)
         return "the " + side + " cell " + cellText + " already holds a unit";
-    gm->AddPlayer(int(id), cell, isEnemy);
+    gm->AddPlayer(int(id), cell, half);
     if (isEnemy)
         gm->UpdateEnemyPositions();
     else
-        gm->AddPlayerPosition(int(id), cell, false);
+        gm->AddPlayerPosition(int(id), cell);
     return "";
 }
 
@@ -373,7 +374,7 @@ std::string AutomationScript::Drag(const std::string& fromText, const std::strin
         Camera* camera = Camera::Main(e);
         if (!gm || !gm->board || !camera)
             return {};
-        Vector3 s = camera->WorldToScreenPointTopLeft(gm->GetGridPos(cell, false));
+        Vector3 s = camera->WorldToScreenPointTopLeft(gm->GetGridPos(cell, TovikKestrel::Side::Friend));
         return {s.x, s.y};
     };
     // Down on the first cell, a few frames of travel with the pointer held (the last one over the

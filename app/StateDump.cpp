@@ -24,6 +24,7 @@ namespace {
 
 using TovikKestrel::GameManager;
 using TovikKestrel::Player;
+using TovikKestrel::Side;
 
 nlohmann::json Positions(const std::vector<TovikKestrel::PlayerPos>& list)
 {
@@ -33,7 +34,7 @@ nlohmann::json Positions(const std::vector<TovikKestrel::PlayerPos>& list)
     return out;
 }
 
-nlohmann::json Units(const std::vector<Ref<Player>>& roster, const TovikKestrel::Board* board, bool isEnemy,
+nlohmann::json Units(const std::vector<Ref<Player>>& roster, const TovikKestrel::Board* board, TovikKestrel::Side side,
                      const Camera* camera)
 {
     nlohmann::json out = nlohmann::json::array();
@@ -43,7 +44,7 @@ nlohmann::json Units(const std::vector<Ref<Player>>& roster, const TovikKestrel:
             continue;
         Vector3 pos = p->transform().position();
         out.push_back({{"id", p->playerId},
-                       {"cell", board ? board->getGridIndexByPlayer(p, isEnemy) : -1},
+                       {"cell", board ? board->getGridIndexByPlayer(p, side) : -1},
                        {"type", p->type == Player::Type::SHOOTER ? "SHOOTER" : "ATTACKER"},
                        {"level", p->level},
                        {"health", p->health},
@@ -102,7 +103,7 @@ nlohmann::json Tutorial(Engine& engine, GameManager* gm)
     nlohmann::json highlights = nlohmann::json::object();
     if (const TovikKestrel::Board* board = gm ? gm->board.Get() : nullptr)
         for (int cell = 0; cell < board->CellCount(); ++cell)
-            if (const TovikKestrel::Grid* grid = board->GridAt(cell, false);
+            if (const TovikKestrel::Grid* grid = board->GridAt(cell, Side::Friend);
                 grid && grid->status != TovikKestrel::Grid::Status::NORMAL)
                 highlights[std::to_string(cell)] =
                     grid->status == TovikKestrel::Grid::Status::MOVE_OK ? "MOVE_OK" : "MOVE_FAIL";
@@ -159,8 +160,8 @@ nlohmann::json StateDump(Engine& engine)
     d["board"] = board ? nlohmann::json{{"cols", board->cols}, {"rows", board->rows}, {"capacity", board->Capacity()}}
                        : nlohmann::json(nullptr);
     const Camera* camera = Camera::Main(engine);
-    d["friends"] = gm ? Units(gm->friends, board, false, camera) : nlohmann::json::array();
-    d["enemies"] = gm ? Units(gm->enemies, board, true, camera) : nlohmann::json::array();
+    d["friends"] = gm ? Units(gm->friends, board, Side::Friend, camera) : nlohmann::json::array();
+    d["enemies"] = gm ? Units(gm->enemies, board, Side::Enemy, camera) : nlohmann::json::array();
 
     // Interface objects on every interface layer: the "UI" layer and any layer of their own, such
     // as the unlock show's overlay, whose canvas stays on while the "UI" layer is off.

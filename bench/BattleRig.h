@@ -77,10 +77,11 @@ public:
         Engine::Scope scope(e);
         TovikKestrel::GameManager* gm = Manager();
         const int cells = gm->board->CellCount();
-        for (bool isEnemy : {false, true})
+        for (TovikKestrel::Side side : TovikKestrel::BOTH_SIDES)
             for (int cell = 0; cell < cells; ++cell) {
-                if (gm->board->GridAt(cell, isEnemy)->player)
+                if (gm->board->GridAt(cell, side)->player)
                     continue;
+                const bool isEnemy = side == TovikKestrel::Side::Enemy;
                 const int id = cell < cells / 2 ? 251 + cell % 3 : 201 + cell % 3;
                 Must(std::string("spawn ") + (isEnemy ? "enemy " : "friend ") + std::to_string(id) + " " +
                      std::to_string(cell));

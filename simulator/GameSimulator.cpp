@@ -298,7 +298,7 @@ int GameSimulator::GetMergePlayerId(float mergeChance)
     if (!(r < mergeChance))
         return 0;
     GameManager* gm = GameManager::Instance();
-    return gm ? gm->GetMergeablePlayerId(false) : 0;
+    return gm ? gm->GetMergeablePlayerId(Side::Friend) : 0;
 }
 
 void GameSimulator::MergePlayer(int playerId)
@@ -311,7 +311,7 @@ void GameSimulator::MergePlayer(int playerId)
     Grid* a = nullptr;
     Grid* b = nullptr;
     for (int i = 0; i < board.CellCount(); ++i) {
-        Grid* g = board.GridAt(i, false);
+        Grid* g = board.GridAt(i, Side::Friend);
         if (!g || !g->player || g->player->playerId != playerId)
             continue;
         if (!a)
@@ -321,15 +321,15 @@ void GameSimulator::MergePlayer(int playerId)
     }
     if (!a || !b)
         return;
-    gm->RemovePlayer(a->player.Get(), false);
-    gm->RemovePlayer(b->player.Get(), false);
+    gm->RemovePlayer(a->player.Get(), Side::Friend);
+    gm->RemovePlayer(b->player.Get(), Side::Friend);
     a->player = nullptr;
     b->player = nullptr;
-    int index = board.getGridIndex(a, false);
+    int index = board.getGridIndex(a, Side::Friend);
     if (index == -1)
-        index = gm->GetEmptyPlayerGrid(false);
+        index = gm->GetEmptyPlayerGrid(Side::Friend);
     const int nextId = gm->getNextLevelPlayer(playerId);
-    a->player = gm->AddPlayer(nextId, index, false);
+    a->player = gm->AddPlayer(nextId, index, Side::Friend);
     if (!GameManager::isPlayerUnlocked(nextId))
         GameManager::SetUnlockedPlayers(GameManager::UnlockedPlayers() + "," + std::to_string(nextId));
     PlayMergeSound();
@@ -339,7 +339,7 @@ bool GameSimulator::CanMovePlayer()
 {
     const float r = engine().random().Value();
     GameManager* gm = GameManager::Instance();
-    return r < _moveChance && gm && gm->board && gm->GetEmptyPlayerGrid(false) != -1;
+    return r < _moveChance && gm && gm->board && gm->GetEmptyPlayerGrid(Side::Friend) != -1;
 }
 
 void GameSimulator::MovePlayer()
@@ -348,12 +348,12 @@ void GameSimulator::MovePlayer()
     if (!gm || !gm->board)
         return;
     Board& board = *gm->board;
-    const int target = gm->GetEmptyPlayerGrid(false);
-    Grid* to = board.GridAt(target, false);
+    const int target = gm->GetEmptyPlayerGrid(Side::Friend);
+    Grid* to = board.GridAt(target, Side::Friend);
     // With no unit on the friend half the search for one would never end: nothing moves.
     bool anyUnit = false;
     for (int i = 0; i < board.CellCount(); ++i)
-        if (Grid* g = board.GridAt(i, false); g && g->player)
+        if (Grid* g = board.GridAt(i, Side::Friend); g && g->player)
             anyUnit = true;
     if (!to || !anyUnit)
         return;
@@ -361,13 +361,13 @@ void GameSimulator::MovePlayer()
     Grid* from = nullptr;
     do {
         source = engine().random().Range(0, board.CellCount());
-        from = board.GridAt(source, false);
+        from = board.GridAt(source, Side::Friend);
     } while (!from || !from->player);
     log("move player from " + std::to_string(source) + " to " + std::to_string(target));
     Player* unit = from->player.Get();
     from->player = nullptr;
     to->player = unit;
-    unit->transform().SetPosition(gm->GetGridPos(target, false));
+    unit->transform().SetPosition(gm->GetGridPos(target, Side::Friend));
     PlayMergeSound();
 }
 

@@ -36,7 +36,7 @@ constexpr float MENU_BOTTOM_MARGIN = 38;
 kestrel::InputField* Field(UiFactory& ui, GameObject* parent, const std::string& name, kestrel::Rect rect,
                            float fontSize, Color background, Color ink)
 {
-    kestrel::Image* box = ui.Image(parent, name, rect, background, background.a > 0);
+    kestrel::Image* box = ui.Image(parent, name, rect, background, background.a > 0 ? Hits::Take : Hits::Pass);
     auto* field = box->gameObject()->AddComponent<kestrel::InputField>();
     kestrel::Text* shown = ui.Text(box->gameObject(), name + ".Text", {12, 0, rect.width - 24, rect.height}, "",
                                    fontSize, ink);

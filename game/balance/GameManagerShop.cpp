@@ -113,12 +113,12 @@ ShopKind ShooterKind(const GameManager& gm)
 // which skips the button, checks it itself.
 void BuyWithCoins(GameManager& gm, const ShopKind& kind)
 {
-    const int cell = gm.GetEmptyPlayerGrid(false);
+    const int cell = gm.GetEmptyPlayerGrid(Side::Friend);
     if (cell == -1)
         return;
     kestrel::PrefsTransaction purchase(kestrel::Engine::Current().prefs());   // coins, price and army at once
-    gm.AddPlayer(kind.id, cell, false);
-    gm.AddPlayerPosition(kind.id, cell, false);
+    gm.AddPlayer(kind.id, cell, Side::Friend);
+    gm.AddPlayerPosition(kind.id, cell);
     GameManager::SetPlayerCoins(GameManager::PlayerCoins() - kind.cost());
     if (gm.PlayerCoinText)
         gm.PlayerCoinText->text = gm.FormatFloat(GameManager::PlayerCoins());
@@ -130,7 +130,7 @@ void BuyWithCoins(GameManager& gm, const ShopKind& kind)
 
 void BuyWithVideo(GameManager& gm, const char* location, void (GameManager::*rewarded)())
 {
-    if (gm.GetEmptyPlayerGrid(false) != -1)
+    if (gm.GetEmptyPlayerGrid(Side::Friend) != -1)
         gm.ShowRewardedVideo(location, rewarded);
 }
 
@@ -139,12 +139,12 @@ void BuyWithVideo(GameManager& gm, const char* location, void (GameManager::*rew
 // next level), so a second rewarded unit can be had in the same level.
 void GrantRewardedUnit(GameManager& gm, int id)
 {
-    const int cell = gm.GetEmptyPlayerGrid(false);
+    const int cell = gm.GetEmptyPlayerGrid(Side::Friend);
     if (cell == -1)
         return;   // the half filled while the ad played: the reward is lost
     kestrel::PrefsTransaction grant(kestrel::Engine::Current().prefs());
-    gm.AddPlayer(id, cell, false);
-    gm.AddPlayerPosition(id, cell, false);
+    gm.AddPlayer(id, cell, Side::Friend);
+    gm.AddPlayerPosition(id, cell);
     PlayNewPlayerSound();
     gm.SavePlayerPositions();
     gm._isAllowBuyFreeCharacter = false;

@@ -5,6 +5,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
+#include "game/board/Side.h"
 
 namespace TovikKestrel {
 
@@ -24,10 +25,15 @@ public:
     int Capacity() const { return int(gridIds.size()); }
     void ShowGrid(bool isShow);
     bool GridShown() const { return gridShown; }
-    int getGridIndex(const Grid* grid, bool isEnemy) const;
-    int getGridIndexByPlayer(const Player* player, bool isEnemy) const;
+    int getGridIndex(const Grid* grid, Side side) const;
+    int getGridIndexByPlayer(const Player* player, Side side) const;
     // The cell component of a cell number of one half, or null.
-    Grid* GridAt(int index, bool isEnemy) const;
+    Grid* GridAt(int index, Side side) const;
+    // The cell objects of one half, by cell number.
+    const std::vector<kestrel::Ref<kestrel::GameObject>>& Cells(Side side) const
+    {
+        return side == Side::Enemy ? enemyGrids : friendGrids;
+    }
     int CellCount() const { return int(friendGrids.size()); }
 
     void RemapReferences(const kestrel::CloneMap& map) override;

@@ -140,15 +140,15 @@ void DragPlayerHandler::Release()
                gm->getNextLevelPlayer(there->playerId) != -1) {
         // Merge two equal units into one of the next level.
         const int nextId = gm->getNextLevelPlayer(there->playerId);
-        gm->RemovePlayer(dragged, false);
-        gm->RemovePlayer(there, false);
+        gm->RemovePlayer(dragged, Side::Friend);
+        gm->RemovePlayer(there, Side::Friend);
         to->player = nullptr;
         if (from)
             from->player = nullptr;
-        int target = gm->board->getGridIndex(to, false);
+        int target = gm->board->getGridIndex(to, Side::Friend);
         if (target == -1)
-            target = gm->GetEmptyPlayerGrid(false);
-        Player* merged = gm->AddPlayer(nextId, target, false);
+            target = gm->GetEmptyPlayerGrid(Side::Friend);
+        Player* merged = gm->AddPlayer(nextId, target, Side::Friend);
         to->player = merged;
         gm->setPlayerUnlocked(merged);
         if (SoundManager* sound = SoundManager::Instance())

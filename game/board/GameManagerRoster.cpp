@@ -24,19 +24,19 @@ void GameManager::SetupBoard()
     AimBoardCamera();
 }
 
-kestrel::Vector3 GameManager::GetGridPos(int index, bool isEnemy) const
+kestrel::Vector3 GameManager::GetGridPos(int index, Side side) const
 {
-    const auto& cells = isEnemy ? board->enemyGrids : board->friendGrids;
+    const auto& cells = board->Cells(side);
     if (index < 0 || index >= int(cells.size()) || !cells[index])
         return {};
     return cells[index]->transform().position();
 }
 
-int GameManager::GetClosestGridId(const Player* p, bool isEnemy) const
+int GameManager::GetClosestGridId(const Player* p, Side side) const
 {
     float best = 1000;
     int result = -1;
-    const auto& cells = isEnemy ? board->enemyGrids : board->friendGrids;
+    const auto& cells = board->Cells(side);
     const kestrel::Vector3 at = p->transform().position();
     for (size_t i = 0; i < cells.size(); ++i) {
         if (!cells[i])
@@ -50,9 +50,9 @@ int GameManager::GetClosestGridId(const Player* p, bool isEnemy) const
     return result;
 }
 
-int GameManager::GetEmptyPlayerGrid(bool isEnemy)
+int GameManager::GetEmptyPlayerGrid(Side side)
 {
-    const std::vector<PlayerPos>& list = isEnemy ? EnemyPositions : PlayerPositions;
+    const std::vector<PlayerPos>& list = side == Side::Enemy ? EnemyPositions : PlayerPositions;
     std::vector<int> freeCells;
     for (int cell : board->gridIds) {
         bool taken = false;
@@ -61,14 +61,14 @@ int GameManager::GetEmptyPlayerGrid(bool isEnemy)
                 taken = true;
         // A cell that holds a unit is never free, even when no record names it (a trial unit's cell).
         if (!taken)
-            if (Grid* g = board->GridAt(cell, isEnemy); g && g->player)
+            if (Grid* g = board->GridAt(cell, side); g && g->player)
                 taken = true;
         if (!taken)
             freeCells.push_back(cell);
     }
     if (freeCells.empty())
         return -1;
-    if (!isEnemy)
+    if (side == Side::Friend)
         return freeCells.front();
     return freeCells[engine().random().Range(0, int(freeCells.size()))];
 }
@@ -95,9 +95,9 @@ int GameManager::getNextLevelPlayer(int id) const
     return -1;
 }
 
-int GameManager::GetMergeablePlayerId(bool isEnemy) const
+int GameManager::GetMergeablePlayerId(Side side) const
 {
-    const auto& roster = isEnemy ? enemies : friends;
+    const auto& roster = Roster(side);
     for (const auto& unit : roster) {
         const Player* p = unit.Get();
         if (!p)
@@ -120,25 +120,26 @@ kestrel::GameObject* GameManager::GeneratePlayer(int id)
     return nullptr;
 }
 
-Player* GameManager::AddPlayer(int playerId, int gridIndex, bool isEnemy)
+Player* GameManager::AddPlayer(int playerId, int gridIndex, Side side)
 {
     kestrel::GameObject* copy = GeneratePlayer(playerId);
     if (!copy)
         return nullptr;
-    copy->transform().SetPosition(GetGridPos(gridIndex, isEnemy));
+    const bool isEnemy = side == Side::Enemy;
+    copy->transform().SetPosition(GetGridPos(gridIndex, side));
     copy->transform().SetRotation(kestrel::Quaternion::LookRotation(isEnemy ? kestrel::Vector3{0, 0, -1}
                                                                              : kestrel::Vector3{0, 0, 1}));
     auto* unit = copy->GetComponent<Player>();
     unit->SetIsEnemy(isEnemy);
-    (isEnemy ? enemies : friends).emplace_back(unit);
-    if (Grid* g = board->GridAt(gridIndex, isEnemy))
+    Roster(side).emplace_back(unit);
+    if (Grid* g = board->GridAt(gridIndex, side))
         g->player = unit;
     return unit;
 }
 
-void GameManager::RemovePlayer(Player* player, bool isEnemy)
+void GameManager::RemovePlayer(Player* player, Side side)
 {
-    auto& roster = isEnemy ? enemies : friends;
+    auto& roster = Roster(side);
     for (auto it = roster.begin(); it != roster.end(); ++it)
         if (it->Get() == player) {
             roster.erase(it);
@@ -148,9 +149,9 @@ void GameManager::RemovePlayer(Player* player, bool isEnemy)
         engine().Destroy(player->gameObject());
 }
 
-Player* GameManager::getPlayerById(int player_id, int order, bool isEnemy) const
+Player* GameManager::getPlayerById(int player_id, int order, Side side) const
 {
-    const auto& roster = isEnemy ? enemies : friends;
+    const auto& roster = Roster(side);
     if (order < 0 || order >= int(roster.size()))
         return nullptr;
     Player* p = roster[order].Get();
@@ -169,9 +170,11 @@ std::vector<kestrel::Ref<Player>> GameManager::SortPlayerByHealthDesc() const
 
 namespace {
 
+enum class BadPieces { Skip, Warn };
+
 // Whether a comma-separated id list names the id; pieces that are not integers are skipped (and
-// logged when asked to).
-bool ListHasId(const std::string& list, int playerid, bool logBadPieces)
+// warned about when asked to).
+bool ListHasId(const std::string& list, int playerid, BadPieces badPieces)
 {
     std::stringstream pieces(list);
     for (std::string piece; std::getline(pieces, piece, ',');) {
@@ -183,7 +186,7 @@ bool ListHasId(const std::string& list, int playerid, bool logBadPieces)
             if (id == playerid)
                 return true;
         } catch (const std::exception&) {
-            if (logBadPieces)
+            if (badPieces == BadPieces::Warn)
                 kestrel::Log::RepeatedWarning("unlocked-list piece", "GameManager: skipping an unlocked-list piece that is not an integer: '" + piece +
                                       "'");
         }
@@ -195,7 +198,8 @@ bool ListHasId(const std::string& list, int playerid, bool logBadPieces)
 
 bool GameManager::isPlayerUnlocked(int playerid)
 {
-    return ListHasId(FIRST_START_UNLOCKED, playerid, false) || ListHasId(UnlockedPlayers(), playerid, true);
+    return ListHasId(FIRST_START_UNLOCKED, playerid, BadPieces::Skip) ||
+           ListHasId(UnlockedPlayers(), playerid, BadPieces::Warn);
 }
 
 void GameManager::setPlayerUnlocked(Player* player)
@@ -204,7 +208,7 @@ void GameManager::setPlayerUnlocked(Player* player)
         StartRoutine(UnlockNewCharacterEnumerator(player));
 }
 
-void GameManager::AddPlayerPosition(int playerId, int gridIndex, bool isEnemy)
+void GameManager::AddPlayerPosition(int playerId, int gridIndex)
 {
     PlayerPositions.push_back({playerId, gridIndex / board->cols, gridIndex % board->cols});
 }
@@ -215,7 +219,7 @@ void GameManager::UpdatePlayerPositions()
         return;
     PlayerPositions.clear();
     for (int i = 0; i < board->CellCount(); ++i)
-        if (Grid* g = board->GridAt(i, false); g && g->player && isPlayerUnlocked(g->player->playerId))
+        if (Grid* g = board->GridAt(i, Side::Friend); g && g->player && isPlayerUnlocked(g->player->playerId))
             PlayerPositions.push_back({g->player->playerId, i / board->cols, i % board->cols});
 }
 
@@ -225,7 +229,7 @@ void GameManager::UpdateEnemyPositions()
         return;
     EnemyPositions.clear();
     for (int i = 0; i < board->CellCount(); ++i)
-        if (Grid* g = board->GridAt(i, true); g && g->player)
+        if (Grid* g = board->GridAt(i, Side::Enemy); g && g->player)
             EnemyPositions.push_back({g->player->playerId, i / board->cols, i % board->cols});
 }
 

@@ -158,7 +158,7 @@ void Player::OnAttack(int amount)
         Die();
     }
     if (GameManager* gm = GameManager::Instance())
-        gm->AddEarnedCoins(amount, isEnemy);
+        gm->AddEarnedCoins(amount, side());
     if (isEnemy)
         if (PlayerCanvas* canvas = playerCanvas.Get())
             canvas->ShowChangeText("+" + std::to_string(amount));

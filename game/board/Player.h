@@ -7,6 +7,7 @@
 #include "engine/anim/Animator.h"
 #include "engine/core/Component.h"
 #include "engine/nav/NavMeshAgent.h"
+#include "game/board/Side.h"
 
 namespace TovikKestrel {
 
@@ -44,6 +45,7 @@ public:
 
     void SetIsEnemy(bool value);
     bool GetIsEnemy() const { return isEnemy; }
+    Side side() const { return isEnemy ? Side::Enemy : Side::Friend; }
     State getState() const { return state; }
     void SetCurrentHealth(int value) { currentHealth = value; }
 

@@ -10,6 +10,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
 #include "engine/ui/Ui.h"
+#include "game/board/Side.h"
 #include "game/match/PlayerPos.h"
 
 namespace kestrel {
@@ -163,12 +164,12 @@ public:
     static int FastForwardSpeed();
     static void SetFastForwardSpeed(int v);
 
-    void LoadPlayerPositions(bool isEnemy);
+    void LoadPlayerPositions(Side side);
     void SavePlayerPositions();
     void LoadCheckPointPlayerPref();
     std::string DefaultArmyText() const;
     // "EnemyPositions" or "PlayerPositions" as stored, the default army text when absent.
-    std::string StoredArmyText(bool isEnemy) const;
+    std::string StoredArmyText(Side side) const;
     // Also keeps the latest stamp taken in "LatestStampTime" (stored with the action's commit).
     static int GetCurrentTimestamp();
     // The latest moment the store holds: the latest stamp taken, or the last win of a store from
@@ -187,28 +188,31 @@ public:
     // Board and rosters.
     void SetupBoard();
     void AimBoardCamera();
-    kestrel::Vector3 GetGridPos(int index, bool isEnemy) const;
-    int GetClosestGridId(const Player* p, bool isEnemy) const;
-    int GetEmptyPlayerGrid(bool isEnemy);
+    kestrel::Vector3 GetGridPos(int index, Side side) const;
+    int GetClosestGridId(const Player* p, Side side) const;
+    int GetEmptyPlayerGrid(Side side);
     bool isPlayerIdExists(int id) const;
     int getNextLevelPlayer(int id) const;
     // The id of the first unit of a roster (in roster order) that has an equal partner and a next
     // level, or 0: what the enemy AI and the simulator merge.
-    int GetMergeablePlayerId(bool isEnemy) const;
+    int GetMergeablePlayerId(Side side) const;
     kestrel::GameObject* GeneratePlayer(int id);
-    Player* AddPlayer(int playerId, int gridIndex, bool isEnemy);
-    void RemovePlayer(Player* player, bool isEnemy);
-    Player* getPlayerById(int player_id, int order, bool isEnemy) const;
+    Player* AddPlayer(int playerId, int gridIndex, Side side);
+    void RemovePlayer(Player* player, Side side);
+    Player* getPlayerById(int player_id, int order, Side side) const;
     std::vector<kestrel::Ref<Player>>& getFriends() { return friends; }
     std::vector<kestrel::Ref<Player>>& getEnemies() { return enemies; }
+    std::vector<kestrel::Ref<Player>>& Roster(Side side) { return side == Side::Enemy ? enemies : friends; }
+    const std::vector<kestrel::Ref<Player>>& Roster(Side side) const { return side == Side::Enemy ? enemies : friends; }
     std::vector<kestrel::Ref<Player>> SortPlayerByHealthDesc() const;
     // The unlocked list of a first start. Its ids count as unlocked whatever the stored list says,
     // so a damaged list never makes the basic units look locked (and the next save drop them).
     static constexpr const char* FIRST_START_UNLOCKED = "1,101,201,251,301,351,11011,12011";
     static bool isPlayerUnlocked(int playerid);
     void setPlayerUnlocked(Player* player);
-    void AddPlayerPosition(int playerId, int gridIndex, bool isEnemy);
-    void AddEarnedCoins(int amount, bool isEnemy);
+    // Records a new unit of the player's army (the opponent's is read off its board when saved).
+    void AddPlayerPosition(int playerId, int gridIndex);
+    void AddEarnedCoins(int amount, Side side);
     kestrel::Color DieMaterialFriend{0.35f, 0.38f, 0.5f, 1};   // the colour a dead unit of the player turns
     kestrel::Color DieMaterialEnemy{0.5f, 0.36f, 0.36f, 1};    // and of the opponent
     void UpdatePlayerPositions();

@@ -30,9 +30,9 @@ AdsManager* ReadyAds()
 
 }  // namespace
 
-void GameManager::AddEarnedCoins(int amount, bool isEnemy)
+void GameManager::AddEarnedCoins(int amount, Side side)
 {
-    if (isEnemy)
+    if (side == Side::Enemy)
         levelEarnCoinsEnemy += float(amount);
     else
         levelEarnCoins += float(amount);
@@ -190,7 +190,7 @@ void GameManager::CheckShowPopups()
 bool GameManager::ShouldShowTryNewCharacterPopup()
 {
     GameBalance* balance = GameBalance::Instance();
-    if (!balance || GetEmptyPlayerGrid(false) == -1)
+    if (!balance || GetEmptyPlayerGrid(Side::Friend) == -1)
         return false;
     if (CurrentLevel() <= balance->FirstInterstitialLevel())
         return false;
@@ -215,7 +215,8 @@ void GameManager::ShowTryNewCharacterPopup()
     Player* pick = locked[engine().random().Range(0, int(locked.size()))];
     tryFreePlayer = pick;
     if (PlayerScrollItem* card = popupTryNewPlayerScrollItem.Get())
-        card->Init(pick->playerId, pick->thumbnail, pick->attack, pick->health, pick->playerName, true);
+        card->Init(pick->playerId, pick->thumbnail, pick->attack, pick->health, pick->playerName,
+                   PlayerScrollItem::Portrait::Always);
     if (PopupFreeCharacter)
         PopupFreeCharacter->SetActive(true);
 }
@@ -272,7 +273,7 @@ void GameManager::OnTryNewCharacterConfirmButton()
 
 void GameManager::TryNewCharacterRewarded()
 {
-    const int gridId = GetEmptyPlayerGrid(false);
+    const int gridId = GetEmptyPlayerGrid(Side::Friend);
     if (gridId == -1)
         return;
     StartRoutine(TryNewCharacterRewardedIEnumerator(gridId));
@@ -285,12 +286,12 @@ kestrel::Routine GameManager::TryNewCharacterRewardedIEnumerator(int gridId)
     if (!trial)
         co_return;
     // The cell was free when the reward came; a unit bought since may stand on it now.
-    if (Grid* cell = board ? board->GridAt(gridId, false) : nullptr; cell && cell->player)
-        gridId = GetEmptyPlayerGrid(false);
+    if (Grid* cell = board ? board->GridAt(gridId, Side::Friend) : nullptr; cell && cell->player)
+        gridId = GetEmptyPlayerGrid(Side::Friend);
     if (gridId == -1)
         co_return;
-    AddPlayer(trial->playerId, gridId, false);
-    AddPlayerPosition(trial->playerId, gridId, false);
+    AddPlayer(trial->playerId, gridId, Side::Friend);
+    AddPlayerPosition(trial->playerId, gridId);
     SoundManager::Play(&SoundManager::hitSound);
     UpdateBuyButtons();
 }

@@ -130,14 +130,14 @@ std::string GameManager::DefaultArmyText() const
     return BuiltInArmyText({{default_shooter_id, 0, 2}, {default_shooter_id, 0, 3}, {default_attacker_id, 0, 1}});
 }
 
-std::string GameManager::StoredArmyText(bool isEnemy) const
+std::string GameManager::StoredArmyText(Side side) const
 {
-    return prefs().GetString(isEnemy ? Key::ENEMY_POSITIONS : Key::PLAYER_POSITIONS, DefaultArmyText());
+    return prefs().GetString(side == Side::Enemy ? Key::ENEMY_POSITIONS : Key::PLAYER_POSITIONS, DefaultArmyText());
 }
 
-void GameManager::LoadPlayerPositions(bool isEnemy)
+void GameManager::LoadPlayerPositions(Side side)
 {
-    (isEnemy ? EnemyPositions : PlayerPositions) = PlayerPos::FromJson(StoredArmyText(isEnemy));
+    (side == Side::Enemy ? EnemyPositions : PlayerPositions) = PlayerPos::FromJson(StoredArmyText(side));
 }
 
 void GameManager::SavePlayerPositions()

@@ -117,7 +117,7 @@ void GameManager::OnShowCollection()
         card->transform().SetLocalScale(kestrel::Vector3::One());
         card->SetActive(true);
         card->GetComponent<PlayerScrollItem>()->Init(t->playerId, t->thumbnail, t->attack, t->health, t->playerName,
-                                                     false);
+                                                     PlayerScrollItem::Portrait::IfUnlocked);
     }
     content->LayoutNow();
 }

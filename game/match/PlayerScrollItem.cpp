@@ -6,7 +6,7 @@
 namespace TovikKestrel {
 
 void PlayerScrollItem::Init(int id, const std::string& picture, int attackValue, int healthValue,
-                            const std::string& name, bool isAlwasyShow)
+                            const std::string& name, Portrait portrait)
 {
     playerId = id;
     thumbnail = picture;
@@ -15,7 +15,7 @@ void PlayerScrollItem::Init(int id, const std::string& picture, int attackValue,
     playerName = name;
     if (thumbnailImage)
         thumbnailImage->picture = thumbnail;
-    const bool show = isAlwasyShow || GameManager::isPlayerUnlocked(playerId);
+    const bool show = portrait == Portrait::Always || GameManager::isPlayerUnlocked(playerId);
     if (lockImage)
         lockImage->SetActive(!show);
     if (thumbnailImage)

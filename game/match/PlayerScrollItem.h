@@ -21,9 +21,10 @@ public:
     kestrel::Ref<kestrel::Text> playerNameText;
     kestrel::Ref<kestrel::GameObject> lockImage;
 
-    // isAlwasyShow shows the portrait of a locked character too (the trial offer).
+    // Whether a locked character's card shows its portrait (the trial offer) or the lock.
+    enum class Portrait { IfUnlocked, Always };
     void Init(int playerId, const std::string& thumbnail, int attack, int health, const std::string& playerName,
-              bool isAlwasyShow);
+              Portrait portrait);
     static std::string FormatFloat(float value);
 
     void RemapReferences(const kestrel::CloneMap& map) override;

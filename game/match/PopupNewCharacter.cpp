@@ -38,7 +38,7 @@ void PopupNewCharacter::Init(int playerId, const std::string& thumbnail, int att
 {
     Reset();
     if (PlayerScrollItem* card = playerScrollItem.Get())
-        card->Init(playerId, thumbnail, attack, health, playerName, false);
+        card->Init(playerId, thumbnail, attack, health, playerName, PlayerScrollItem::Portrait::IfUnlocked);
 }
 
 void PopupNewCharacter::Reset()

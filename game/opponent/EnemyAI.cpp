@@ -98,7 +98,7 @@ int EnemyAI::GetMergePlayerId(float mergeChance)
     if (!isRandomChance(mergeChance))
         return 0;
     GameManager* gm = GameManager::Instance();
-    return gm ? gm->GetMergeablePlayerId(true) : 0;
+    return gm ? gm->GetMergeablePlayerId(Side::Enemy) : 0;
 }
 
 bool EnemyAI::isRandomChance(float randomChance) { return randomChance > engine().random().Value(); }

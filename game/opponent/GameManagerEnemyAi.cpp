@@ -37,11 +37,11 @@ void PlaySound(const kestrel::AudioClip* SoundManager::*clip)
 // which then grows.
 static void EnemyAiBuy(GameManager& gm, int id, float (*cost)(), void (*setCost)(float))
 {
-    const int cell = gm.GetEmptyPlayerGrid(true);
+    const int cell = gm.GetEmptyPlayerGrid(Side::Enemy);
     if (cell == -1)
         return;
     kestrel::PrefsTransaction purchase(kestrel::Engine::Current().prefs());   // coins, price and army at once
-    gm.AddPlayer(id, cell, true);
+    gm.AddPlayer(id, cell, Side::Enemy);
     const float price = cost();
     GameManager::SetEnemyCoins(GameManager::EnemyCoins() - price);
     setCost(NextEnemyCost(price));
@@ -70,7 +70,7 @@ void GameManager::EnemyAiMergePlayer(int playerId)
     }
     int to = -1, from = -1;
     for (int i = 0; i < board->CellCount(); ++i) {
-        Grid* g = board->GridAt(i, true);
+        Grid* g = board->GridAt(i, Side::Enemy);
         if (!g || !g->player || g->player->playerId != playerId)
             continue;
         if (to == -1)
@@ -80,10 +80,10 @@ void GameManager::EnemyAiMergePlayer(int playerId)
     }
     if (to == -1 || from == -1)
         return;
-    _enemyAiFromGrid = board->GridAt(from, true);
-    _enemyAiToGrid = board->GridAt(to, true);
+    _enemyAiFromGrid = board->GridAt(from, Side::Enemy);
+    _enemyAiToGrid = board->GridAt(to, Side::Enemy);
     enemyAiMerging = true;
-    StartRoutine(EnemyAiMovePlayerAnimation(_enemyAiFromGrid->player, board->getGridIndex(_enemyAiToGrid.Get(), true),
+    StartRoutine(EnemyAiMovePlayerAnimation(_enemyAiFromGrid->player, board->getGridIndex(_enemyAiToGrid.Get(), Side::Enemy),
                                             10, [this] { EnemyAiMergePlayerAnimationFinished(); }));
 }
 
@@ -92,7 +92,7 @@ void GameManager::EnemyAiMergePlayer(int playerId)
 kestrel::Routine GameManager::EnemyAiMovePlayerAnimation(kestrel::Ref<Player> player, int toGrid, float speed,
                                                          std::function<void()> callback)
 {
-    const kestrel::Vector3 target = GetGridPos(toGrid, true);
+    const kestrel::Vector3 target = GetGridPos(toGrid, Side::Enemy);
     for (;;) {
         Player* unit = player.Get();
         if (!unit) {
@@ -122,14 +122,14 @@ void GameManager::EnemyAiMergePlayerAnimationFinished()
         return;
     }
     const int id = from->player->playerId;
-    RemovePlayer(to->player.Get(), true);
-    RemovePlayer(from->player.Get(), true);
+    RemovePlayer(to->player.Get(), Side::Enemy);
+    RemovePlayer(from->player.Get(), Side::Enemy);
     to->player = nullptr;
     from->player = nullptr;
-    int target = board->getGridIndex(to, true);
+    int target = board->getGridIndex(to, Side::Enemy);
     if (target == -1)
-        target = GetEmptyPlayerGrid(true);
-    to->player = AddPlayer(getNextLevelPlayer(id), target, true);
+        target = GetEmptyPlayerGrid(Side::Enemy);
+    to->player = AddPlayer(getNextLevelPlayer(id), target, Side::Enemy);
     PlaySound(&SoundManager::mergePlayerSound);
 }
 

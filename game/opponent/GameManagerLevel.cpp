@@ -41,8 +41,9 @@ struct FixedUnit {
 // taken before them) take the first free cells in the board's order, in list order. What is still
 // left (no free cell, an id with no template, a piece that is not a record) is kept as stored, to
 // be written back by every save: a smaller board or a damaged text never costs a unit.
-void PlaceStoredArmy(GameManager& gm, bool isEnemy)
+void PlaceStoredArmy(GameManager& gm, Side half)
 {
+    const bool isEnemy = half == Side::Enemy;
     const Board& board = *gm.board;
     const char* side = isEnemy ? "enemy" : "friend";
     std::vector<PlayerPos> placed;
@@ -50,12 +51,12 @@ void PlaceStoredArmy(GameManager& gm, bool isEnemy)
     unplaced.clear();
     std::vector<bool> taken(size_t(board.CellCount()), false);
     auto place = [&](int id, int cell) {
-        gm.AddPlayer(id, cell, isEnemy);
+        gm.AddPlayer(id, cell, half);
         taken[size_t(cell)] = true;
         placed.push_back({id, cell / board.cols, cell % board.cols});
     };
     std::vector<ArmyPiece> moved;
-    for (ArmyPiece& piece : PlayerPos::ReadPieces(gm.StoredArmyText(isEnemy))) {
+    for (ArmyPiece& piece : PlayerPos::ReadPieces(gm.StoredArmyText(half))) {
         if (!piece.place || !gm.isPlayerIdExists(piece.place->playerId)) {
             kestrel::Log::RepeatedWarning("stored piece it cannot place", std::string("GameManager: keeping a stored ") + side + " army piece it cannot place: " +
                                   piece.text);
@@ -103,7 +104,7 @@ void GameManager::GenerateLevel()
         for (kestrel::Transform* child : children)
             engine().Destroy(child->gameObject());
     }
-    PlaceStoredArmy(*this, false);
+    PlaceStoredArmy(*this, Side::Friend);
 
     GameBalance* balance = GameBalance::Instance();
     const bool detailTuto = balance && balance->UseDetailTuto();
@@ -126,7 +127,7 @@ void GameManager::GenerateLevel()
     } else {
         hideHand();
         if (balance && balance->EnemyHealthMode() == 5) {
-            PlaceStoredArmy(*this, true);
+            PlaceStoredArmy(*this, Side::Enemy);
             if (EnemyAI* ai = enemyAi.Get()) {
                 ai->StartRoutine(ai->SimulateBuyAndMoveEnumerator());   // marks the enemy ready when done
             } else {
@@ -153,7 +154,7 @@ void GameManager::GenerateEnemiesForTuto(int level)
     else if (level == 3)
         army = {{s, 1, 0}, {s, 3, 0}, {a, 2, 0}, {a + 1, 8, 0}};
     for (const FixedUnit& u : army)
-        if (Player* unit = AddPlayer(u.playerId, u.cell, true); unit && u.attack != 0)
+        if (Player* unit = AddPlayer(u.playerId, u.cell, Side::Enemy); unit && u.attack != 0)
             unit->attack = u.attack;
     enemyReady = true;
 }
@@ -171,7 +172,7 @@ void GameManager::GenerateEnemiesByFormula()
         bool created = false;
         for (const kestrel::Ref<Player>& candidate : candidates) {
             if (budget > float(candidate->health) && enemies.size() < capacity) {
-                AddPlayer(candidate->playerId, board->gridIds[enemies.size()], true);
+                AddPlayer(candidate->playerId, board->gridIds[enemies.size()], Side::Enemy);
                 budget -= float(candidate->health);
                 created = true;
             }
@@ -200,12 +201,13 @@ void GameManager::GenerateLevelHardCodePlayers()
         if (inRoster(p))
             continue;
         const bool isFriend = (p->transform().forward() - kestrel::Vector3::Forward()).SqrMagnitude() < 1e-10f;
-        const int cell = GetClosestGridId(p, !isFriend);
+        const Side side = isFriend ? Side::Friend : Side::Enemy;
+        const int cell = GetClosestGridId(p, side);
         if (cell == -1) {
             kestrel::Log::Warning("GameManager: hand-placed unit " + std::to_string(p->playerId) +
                                   " is near no cell of its half; left out");
         } else {
-            AddPlayer(p->playerId, cell, !isFriend);
+            AddPlayer(p->playerId, cell, side);
         }
         engine().Destroy(p->gameObject());
     }
@@ -216,12 +218,12 @@ void GameManager::GenerateLevelHardCodePlayers()
 void GameManager::GenerateLevelDebug()
 {
     const std::vector<int> ids = DebugArmyIds();
-    for (bool isEnemy : {false, true}) {
+    for (Side side : BOTH_SIDES) {
         for (int cell : board->gridIds) {
-            Grid* grid = board->GridAt(cell, isEnemy);
+            Grid* grid = board->GridAt(cell, side);
             if (!grid || grid->player)
                 continue;
-            AddPlayer(ids[size_t(engine().random().Range(0, int(ids.size())))], cell, isEnemy);
+            AddPlayer(ids[size_t(engine().random().Range(0, int(ids.size())))], cell, side);
         }
     }
     UpdatePlayerPositions();

@@ -124,7 +124,7 @@ void GameManager::AddTutoClickListener(const kestrel::Ref<kestrel::GameObject>& 
 
 void GameManager::HighlightFriendCell(int cell)
 {
-    if (Grid* grid = board ? board->GridAt(cell, false) : nullptr)
+    if (Grid* grid = board ? board->GridAt(cell, Side::Friend) : nullptr)
         grid->SetHighlight(Grid::Status::MOVE_OK);
 }
 
@@ -171,8 +171,8 @@ void GameManager::OnLevel1TutoBuyShooterFinished()
 {
     HideBlocker(DarkBlocker);
     SetTutoDragging(true, default_attacker_id);
-    Player* attacker = getPlayerById(default_attacker_id, 0, false);
-    const int from = attacker && board ? board->getGridIndexByPlayer(attacker, false) : -1;
+    Player* attacker = getPlayerById(default_attacker_id, 0, Side::Friend);
+    const int from = attacker && board ? board->getGridIndexByPlayer(attacker, Side::Friend) : -1;
     if (TutoHand* hand = tutoHand.Get()) {
         kestrel::GameObject* target = FriendCell(board.Get(), MOVE_TARGET_CELL);
         if (from == -1)
@@ -190,7 +190,7 @@ void GameManager::OnLevel1TutoBuyShooterFinished()
 
 void GameManager::OnLevel1TutoMoveShooterFinished(Player*, Grid*, Grid* toGrid)
 {
-    if (!board || board->getGridIndex(toGrid, false) != MOVE_TARGET_CELL)
+    if (!board || board->getGridIndex(toGrid, Side::Friend) != MOVE_TARGET_CELL)
         return;   // the step waits for a move onto cell 12
     StopListeningToDrags(tutoMoveListener);
     SetTutoDragging(false, default_attacker_id);

@@ -172,7 +172,7 @@ TEST_F(SimulatorTest, MoveTakesAUnitToTheFirstFreeCellAndAnEmptyHalfMovesNothing
     ASSERT_TRUE(moved == a || moved == b);
     EXPECT_EQ(UnitOn(moved == a ? 4 : 2), nullptr);
     EXPECT_EQ(UnitOn(moved == a ? 2 : 4), moved == a ? b : a);
-    EXPECT_FLOAT_EQ(kestrel::Vector3::Distance(moved->transform().position(), manager().GetGridPos(1, false)), 0);
+    EXPECT_FLOAT_EQ(kestrel::Vector3::Distance(moved->transform().position(), manager().GetGridPos(1, Side::Friend)), 0);
 }
 
 TEST_F(SimulatorTest, WithEveryChanceZeroOnlyTheBattleIsStarted)

@@ -25,38 +25,38 @@ protected:
     void ClearBoard()
     {
         GameManager& gm = manager();
-        for (bool isEnemy : {false, true}) {
-            auto roster = isEnemy ? gm.enemies : gm.friends;
+        for (Side side : BOTH_SIDES) {
+            auto roster = gm.Roster(side);
             for (auto& unit : roster)
-                gm.RemovePlayer(unit.Get(), isEnemy);
+                gm.RemovePlayer(unit.Get(), side);
             for (int i = 0; i < gm.board->CellCount(); ++i)
-                gm.board->GridAt(i, isEnemy)->player = nullptr;
+                gm.board->GridAt(i, side)->player = nullptr;
         }
         gm.PlayerPositions.clear();
         gm.EnemyPositions.clear();
         StepFrames(1);
     }
     // A unit made and recorded as the spawn command does; its start-up runs on the next frame.
-    Player* Spawn(int id, int cell, bool isEnemy = false)
+    Player* Spawn(int id, int cell, Side side = Side::Friend)
     {
         GameManager& gm = manager();
-        Player* unit = gm.AddPlayer(id, cell, isEnemy);
+        Player* unit = gm.AddPlayer(id, cell, side);
         EXPECT_NE(unit, nullptr) << "no template " << id;
-        if (isEnemy)
+        if (side == Side::Enemy)
             gm.UpdateEnemyPositions();
         else
-            gm.AddPlayerPosition(id, cell, false);
+            gm.AddPlayerPosition(id, cell);
         return unit;
     }
-    Grid& Cell(int cell, bool isEnemy = false) { return *manager().board->GridAt(cell, isEnemy); }
-    Player* UnitOn(int cell, bool isEnemy = false) { return Cell(cell, isEnemy).player.Get(); }
+    Grid& Cell(int cell, Side side = Side::Friend) { return *manager().board->GridAt(cell, side); }
+    Player* UnitOn(int cell, Side side = Side::Friend) { return Cell(cell, side).player.Get(); }
 
     // Where a cell's centre shows on the screen, in interface pixels from the top-left.
-    kestrel::Vector2 ScreenOf(int cell, bool isEnemy = false)
+    kestrel::Vector2 ScreenOf(int cell, Side side = Side::Friend)
     {
         kestrel::Camera* camera = kestrel::Camera::Main(engine);
         EXPECT_NE(camera, nullptr);
-        kestrel::Vector3 s = camera->WorldToScreenPointTopLeft(manager().GetGridPos(cell, isEnemy));
+        kestrel::Vector3 s = camera->WorldToScreenPointTopLeft(manager().GetGridPos(cell, side));
         return {s.x, s.y};
     }
     void Pointer(kestrel::Input::EventKind kind, kestrel::Vector2 at)

@@ -25,7 +25,7 @@ protected:
     // Kills a fresh enemy: its death plays the hit clip.
     void KillAUnit()
     {
-        Player* p = Spawn(201, nextCell++, true);
+        Player* p = Spawn(201, nextCell++, Side::Enemy);
         StepFrames(1);
         p->OnAttack(p->currentHealth + 1);
     }

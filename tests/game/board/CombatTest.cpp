@@ -27,7 +27,7 @@ bool CollidersOn(Player* p)
 TEST_F(BoardTest, StartUpTakesTheBattleHealthRoundedHalfToEven)
 {
     struct Case {
-        bool isEnemy;
+        Side side;
         int health;
         float factor;
         bool detailTuto;
@@ -35,20 +35,20 @@ TEST_F(BoardTest, StartUpTakesTheBattleHealthRoundedHalfToEven)
         int expected;
     };
     const Case cases[] = {
-        {true, 5, 0.5f, false, 5, 2},    // 2.5 → 2
-        {true, 5, 1.5f, false, 5, 8},    // 7.5 → 8
-        {true, 7, 0.5f, false, 5, 4},    // 3.5 → 4
-        {false, 5, 0.5f, false, 5, 5},   // a friend keeps its health
-        {true, 5, 0.5f, true, 1, 5},     // the detailed tutorial's first level
-        {true, 5, 0.5f, true, 2, 2},
+        {Side::Enemy, 5, 0.5f, false, 5, 2},    // 2.5 → 2
+        {Side::Enemy, 5, 1.5f, false, 5, 8},    // 7.5 → 8
+        {Side::Enemy, 7, 0.5f, false, 5, 4},    // 3.5 → 4
+        {Side::Friend, 5, 0.5f, false, 5, 5},   // a friend keeps its health
+        {Side::Enemy, 5, 0.5f, true, 1, 5},     // the detailed tutorial's first level
+        {Side::Enemy, 5, 0.5f, true, 2, 2},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message() << (c.isEnemy ? "enemy " : "friend ") << c.health << " x " << c.factor
+        SCOPED_TRACE(::testing::Message() << (c.side == Side::Enemy ? "enemy " : "friend ") << c.health << " x " << c.factor
                                           << " tuto " << c.detailTuto << " level " << c.level);
         LoadEmptyBoard(c.level);
         balance().SetEnemyHealthAdjustFactor(c.factor);
         balance().SetUseDetailTuto(c.detailTuto);
-        Player* unit = Spawn(201, 2, c.isEnemy);
+        Player* unit = Spawn(201, 2, c.side);
         unit->health = c.health;
         StepFrames(1);
         EXPECT_EQ(unit->_adjustedHealth, c.expected);
@@ -57,14 +57,14 @@ TEST_F(BoardTest, StartUpTakesTheBattleHealthRoundedHalfToEven)
         EXPECT_EQ(unit->animator->CurrentStateName(), "idle");
         EXPECT_FALSE(CollidersOn(unit));
         EXPECT_FALSE(unit->navMeshAgent->enabled());
-        EXPECT_EQ(unit->gameObject()->layer, c.isEnemy ? Player::ENEMY_LAYER : Player::FRIEND_LAYER);
+        EXPECT_EQ(unit->gameObject()->layer, c.side == Side::Enemy ? Player::ENEMY_LAYER : Player::FRIEND_LAYER);
     }
 }
 
 TEST_F(BoardTest, DamageDownToZeroKeepsAUnitAliveAndBelowZeroKillsIt)
 {
     LoadEmptyBoard();
-    Player* enemy = Spawn(201, 2, true);
+    Player* enemy = Spawn(201, 2, Side::Enemy);
     Player* friendUnit = Spawn(201, 2);
     StepFrames(1);
     enemy->SetCurrentHealth(10);
@@ -118,7 +118,7 @@ TEST_F(BoardTest, HealthBarShowsTheFractionLeft)
     StepFrames(1);
     EXPECT_FLOAT_EQ(unit->playerCanvas->healthBar->fillAmount(), 0.75f);
     EXPECT_EQ(unit->playerCanvas->healthBar->color, (kestrel::Color{0, 0, 1, 1}));
-    Player* enemy = Spawn(201, 2, true);
+    Player* enemy = Spawn(201, 2, Side::Enemy);
     StepFrames(1);
     EXPECT_EQ(enemy->playerCanvas->healthBar->color, (kestrel::Color{1, 0, 0, 1}));
 }
@@ -130,7 +130,7 @@ protected:
     {
         LoadEmptyBoard();
         unit = Spawn(attackerId, 2);
-        target = Spawn(201, 2, true);
+        target = Spawn(201, 2, Side::Enemy);
         StepFrames(1);
         unit->transform().SetPosition({0, 0, 0});
         target->transform().SetPosition({0, 0, distance});
@@ -178,9 +178,9 @@ TEST_F(BoardTest, TargetChangesOnlyForAClearlyNearerOpponent)
 {
     LoadEmptyBoard();
     Player* unit = Spawn(201, 2);
-    Player* current = Spawn(201, 0, true);
-    Player* other = Spawn(201, 4, true);
-    Player* twin = Spawn(201, 1, true);
+    Player* current = Spawn(201, 0, Side::Enemy);
+    Player* other = Spawn(201, 4, Side::Enemy);
+    Player* twin = Spawn(201, 1, Side::Enemy);
     StepFrames(1);
     unit->transform().SetPosition({0, 0, 0});
     current->transform().SetPosition({0, 0, 11});
@@ -220,7 +220,7 @@ TEST_F(BoardTest, ProjectileCarriesTheShotAndDiesWithItsTarget)
 {
     LoadEmptyBoard();
     Player* shooter = Spawn(251, 2);
-    Player* target = Spawn(201, 2, true);
+    Player* target = Spawn(201, 2, Side::Enemy);
     StepFrames(1);
     target->SetCollider(true);
     target->SetCurrentHealth(1000);
@@ -278,7 +278,7 @@ public:
         for (auto [id, cell] : std::vector<std::pair<int, int>>{{201, 2}, {251, 1}, {202, 7}, {251, 3}})
             Spawn(id, cell);
         for (auto [id, cell] : std::vector<std::pair<int, int>>{{201, 2}, {252, 3}, {201, 7}, {251, 1}})
-            Spawn(id, cell, true);
+            Spawn(id, cell, Side::Enemy);
         StepFrames(1);
         manager().OnStartGame();
         const int frames = StepUntil([&] { return manager().state != GameManager::State::Playing &&

@@ -22,8 +22,8 @@ struct DragCase {
     Placement enemies;
     int from;                      // the pressed cell
     int to;                        // the cell the finger travels to
-    bool fromEnemyHalf = false;    // the press lands on the enemy cell of that number
-    bool toEnemyHalf = false;
+    Side fromHalf = Side::Friend;  // the half of the pressed cell
+    Side toHalf = Side::Friend;
     bool thenOffBoard = false;     // after reaching `to`, the finger leaves the board before release
     int steps = 4;                 // moves on the way; one jumps straight there, over no other cell
     std::function<void(GameManager&, DragPlayerHandler&)> prepare = {};
@@ -45,7 +45,7 @@ TEST_P(DragMergeTest, GestureGivesTheBoardAndEvents)
     for (auto [id, cell] : c.friends)
         Spawn(id, cell);
     for (auto [id, cell] : c.enemies)
-        Spawn(id, cell, true);
+        Spawn(id, cell, Side::Enemy);
     StepFrames(1);   // start-up of the new units
     DragPlayerHandler& handler = *DragPlayerHandler::instance();
     if (c.prepare)
@@ -57,8 +57,8 @@ TEST_P(DragMergeTest, GestureGivesTheBoardAndEvents)
     handler.AddPlayerMoveListener([&](Player*, Grid* f, Grid* t) { ++moves, eventFrom = f, eventTo = t; });
     handler.AddPlayerMergeListener([&](Player* p, Grid* f, Grid* t) { ++merges, merged = p, eventFrom = f, eventTo = t; });
 
-    const kestrel::Vector2 start = ScreenOf(c.from, c.fromEnemyHalf);
-    const kestrel::Vector2 end = ScreenOf(c.to, c.toEnemyHalf);
+    const kestrel::Vector2 start = ScreenOf(c.from, c.fromHalf);
+    const kestrel::Vector2 end = ScreenOf(c.to, c.toHalf);
     Press(start);
     EXPECT_EQ(bool(handler.draggingPlayer), c.picksUp);
     kestrel::Vector2 last = start;
@@ -66,7 +66,7 @@ TEST_P(DragMergeTest, GestureGivesTheBoardAndEvents)
         MoveTo(last = start + (end - start) * (float(i) / float(c.steps)));
     if (c.thenOffBoard)
         MoveTo(last = {540, 40});   // the sky above the board
-    if (c.picksUp && c.to != c.from && !c.toEnemyHalf)
+    if (c.picksUp && c.to != c.from && c.toHalf == Side::Friend)
         EXPECT_EQ(Cell(c.to).status, c.hoverLook);
     Release(last);
 
@@ -80,7 +80,7 @@ TEST_P(DragMergeTest, GestureGivesTheBoardAndEvents)
     for (int i = 0; i < manager().board->CellCount(); ++i) {
         EXPECT_EQ(Cell(i).status, Status::NORMAL) << "cell " << i;
         if (Player* unit = UnitOn(i))   // every unit stands on its own cell again
-            EXPECT_LT(kestrel::Vector3::Distance(unit->transform().position(), manager().GetGridPos(i, false)), 1e-4f);
+            EXPECT_LT(kestrel::Vector3::Distance(unit->transform().position(), manager().GetGridPos(i, Side::Friend)), 1e-4f);
     }
     EXPECT_FALSE(handler.draggingPlayer || handler.toGrid);
     if (c.moves || c.merges) {
@@ -91,7 +91,7 @@ TEST_P(DragMergeTest, GestureGivesTheBoardAndEvents)
         EXPECT_EQ(merged, UnitOn(c.after.front().second));
     // Enemies are never moved by a drag.
     for (auto [id, cell] : c.enemies)
-        EXPECT_EQ(UnitOn(cell, true) ? UnitOn(cell, true)->playerId : 0, id);
+        EXPECT_EQ(UnitOn(cell, Side::Enemy) ? UnitOn(cell, Side::Enemy)->playerId : 0, id);
 }
 
 auto SetState(GameManager::State s)
@@ -117,9 +117,9 @@ INSTANTIATE_TEST_SUITE_P(
                  .hoverLook = Status::MOVE_FAIL},
         DragCase{.name = "a press on an empty cell", .friends = {{201, 2}}, .from = 7, .to = 2, .picksUp = false},
         DragCase{.name = "a press on an enemy unit", .enemies = {{201, 2}}, .from = 2, .to = 7,
-                 .fromEnemyHalf = true, .picksUp = false},
+                 .fromHalf = Side::Enemy, .picksUp = false},
         DragCase{.name = "the enemy half takes no drop", .friends = {{201, 2}}, .from = 2, .to = 7,
-                 .toEnemyHalf = true, .steps = 1},
+                 .toHalf = Side::Enemy, .steps = 1},
         DragCase{.name = "release off the board drops on the last cell hovered", .friends = {{201, 2}},
                  .from = 2, .to = 7, .thenOffBoard = true, .hoverLook = Status::MOVE_OK, .after = {{201, 7}},
                  .moves = 1},
@@ -174,7 +174,7 @@ TEST_F(BoardTest, DraggedUnitFollowsTheFingerWithItsOutlineOn)
     StepFrames(1);
     Press(ScreenOf(2));
     MoveTo((ScreenOf(2) + ScreenOf(12)) * 0.5f);
-    const kestrel::Vector3 midway = (manager().GetGridPos(2, false) + manager().GetGridPos(12, false)) * 0.5f;
+    const kestrel::Vector3 midway = (manager().GetGridPos(2, Side::Friend) + manager().GetGridPos(12, Side::Friend)) * 0.5f;
     EXPECT_LT(std::abs(unit->transform().position().z - midway.z), 0.6f);
     EXPECT_TRUE(unit->gameObject()->GetComponentInChildren<UnitModel>()->outline);
     MoveTo(ScreenOf(12));

@@ -18,8 +18,8 @@ protected:
     // Wins or loses the level by wiping out one side, and runs to the result screen.
     void Finish(bool win)
     {
-        Spawn(201, 2, false);
-        Spawn(201, 2, true);
+        Spawn(201, 2, Side::Friend);
+        Spawn(201, 2, Side::Enemy);
         StepFrames(1);
         manager().OnStartGame();
         StepUntil([&] { return manager().state == State::Playing; });
@@ -38,8 +38,8 @@ TEST_F(OutcomeTest, LevelOnePaysFixedAmountsWhateverTheDamage)
     for (bool win : {true, false}) {
         SCOPED_TRACE(win ? "won" : "lost");
         LoadEmptyBoard(1);
-        manager().AddEarnedCoins(40, false);
-        manager().AddEarnedCoins(30, true);
+        manager().AddEarnedCoins(40, Side::Friend);
+        manager().AddEarnedCoins(30, Side::Enemy);
         Finish(win);
         EXPECT_EQ(manager().levelEarnCoins, win ? 500.0f : 100.0f);
         EXPECT_EQ(manager().levelEarnCoinsEnemy, 30.0f);   // the raw damage taken by enemy units

@@ -79,9 +79,9 @@ TEST_F(GameSceneTest, AbsentArmiesReadAsTheDefaultArmy)
 {
     store().SetInt("tutoCheckPoint", 3);
     LoadGameScene(5);
-    for (bool isEnemy : {false, true}) {
-        manager().LoadPlayerPositions(isEnemy);
-        const auto& list = isEnemy ? manager().EnemyPositions : manager().PlayerPositions;
+    for (Side side : BOTH_SIDES) {
+        manager().LoadPlayerPositions(side);
+        const auto& list = side == Side::Enemy ? manager().EnemyPositions : manager().PlayerPositions;
         ASSERT_EQ(list.size(), 3u);
         EXPECT_EQ(list[0], (PlayerPos{251, 0, 2}));
         EXPECT_EQ(list[1], (PlayerPos{251, 0, 3}));

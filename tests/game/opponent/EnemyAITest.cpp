@@ -25,7 +25,7 @@ protected:
         store().SetInt("IsLastRoundWin", 1);
         store().SetFloat("EnemyCoins", coins);
         for (auto [id, cell] : enemies)
-            Spawn(id, cell, true);
+            Spawn(id, cell, Side::Enemy);
         StepFrames(1);
     }
     void SetChances(float merge, float buyAttacker, float buyShooter)
@@ -43,7 +43,7 @@ protected:
     {
         Army army;
         for (int i = 0; i < manager().board->CellCount(); ++i)
-            if (Player* p = UnitOn(i, true))
+            if (Player* p = UnitOn(i, Side::Enemy))
                 army.emplace_back(p->playerId, i);
         return army;
     }
@@ -100,15 +100,15 @@ TEST_F(EnemyAITest, MergeCompletesOnTheFrameItsSlideEnds)
     GameManager& gm = manager();
     const std::string storedBefore = store().GetString("EnemyPositions", "none");
     gm.EnemyAiMergePlayer(201);
-    EXPECT_EQ(gm._enemyAiToGrid.Get(), &Cell(2, true));
-    EXPECT_EQ(gm._enemyAiFromGrid.Get(), &Cell(7, true));
+    EXPECT_EQ(gm._enemyAiToGrid.Get(), &Cell(2, Side::Enemy));
+    EXPECT_EQ(gm._enemyAiFromGrid.Get(), &Cell(7, Side::Enemy));
     EXPECT_TRUE(gm.enemyAiMerging);
     EXPECT_EQ(gm.enemies.size(), 2u);   // not inside the call
     gm.EnemyAiMergePlayer(201);         // one merge at a time
     StepUntil([&] { return !gm.enemyAiMerging; });
     EXPECT_EQ(EnemyArmy(), (Army{{202, 2}}));
     EXPECT_EQ(gm.enemies.size(), 1u);
-    EXPECT_EQ(Cell(7, true).player, nullptr);
+    EXPECT_EQ(Cell(7, Side::Enemy).player, nullptr);
     EXPECT_EQ(Plays("merge"), 1);
     // Nothing is unlocked or stored by an enemy merge.
     EXPECT_FALSE(GameManager::isPlayerUnlocked(202));
@@ -121,8 +121,8 @@ TEST_F(EnemyAITest, SlideCoversSpeedTimesFrameTimeOfWhatIsLeftEachFrame)
 {
     Prepare({{201, 7}}, 0);
     GameManager& gm = manager();
-    Player* unit = UnitOn(7, true);
-    const kestrel::Vector3 target = gm.GetGridPos(2, true);
+    Player* unit = UnitOn(7, Side::Enemy);
+    const kestrel::Vector3 target = gm.GetGridPos(2, Side::Enemy);
     const float start = kestrel::Vector3::Distance(unit->transform().position(), target);
     ASSERT_GT(start, 1.0f);
     int calls = 0;

@@ -17,16 +17,16 @@ using Army = std::vector<std::pair<int, int>>;   // (unit id, cell), in roster o
 
 class LevelGenerationTest : public BoardTest {
 protected:
-    Army Roster(bool isEnemy)
+    Army Roster(Side side)
     {
         Army army;
-        for (const auto& unit : isEnemy ? manager().enemies : manager().friends) {
-            const int cell = manager().board->getGridIndexByPlayer(unit.Get(), isEnemy);
+        for (const auto& unit : manager().Roster(side)) {
+            const int cell = manager().board->getGridIndexByPlayer(unit.Get(), side);
             army.emplace_back(unit->playerId, cell);
             // Every unit stands on its cell, facing its side's way.
-            EXPECT_LT(kestrel::Vector3::Distance(unit->transform().position(), manager().GetGridPos(cell, isEnemy)),
+            EXPECT_LT(kestrel::Vector3::Distance(unit->transform().position(), manager().GetGridPos(cell, side)),
                       1e-4f);
-            EXPECT_NEAR(unit->transform().forward().z, isEnemy ? -1.0f : 1.0f, 1e-5f);
+            EXPECT_NEAR(unit->transform().forward().z, side == Side::Enemy ? -1.0f : 1.0f, 1e-5f);
         }
         return army;
     }
@@ -61,8 +61,8 @@ TEST_F(LevelGenerationTest, DetailedTutorialFieldsTheFixedArmyOfTheLevelAndCheck
         store().SetFloat("EnemyCoins", 1234);
         LoadGameScene(c.level);
         std::vector<Unit> enemies;
-        for (auto [id, cell] : Roster(true))
-            enemies.push_back({id, cell, UnitOn(cell, true)->attack});
+        for (auto [id, cell] : Roster(Side::Enemy))
+            enemies.push_back({id, cell, UnitOn(cell, Side::Enemy)->attack});
         EXPECT_EQ(enemies, c.enemies);
         EXPECT_TRUE(manager().enemyReady);
         EXPECT_EQ(GameManager::EnemyCoins(), c.enemyCoins);
@@ -94,8 +94,8 @@ TEST_F(LevelGenerationTest, TutorialAndHealthModeChooseTheOpponentsArmy)
         store().SetInt("UseDetailTuto", c.detailTuto ? 1 : 0);
         store().SetInt("EnemyHealthMode", c.mode);
         LoadGameScene(c.level);
-        EXPECT_EQ(Roster(false), stored);   // the player's stored army, in list order
-        EXPECT_EQ(Roster(true), c.enemies);
+        EXPECT_EQ(Roster(Side::Friend), stored);   // the player's stored army, in list order
+        EXPECT_EQ(Roster(Side::Enemy), c.enemies);
         EXPECT_EQ(manager().enemyReady, c.readyAtOnce);
         // Only the simple tutorial's merge hint shows; every other level hides the hand.
         EXPECT_EQ(manager().tutoHand->gameObject()->activeSelf(), !c.detailTuto && c.level == 1);
@@ -110,7 +110,7 @@ TEST_F(LevelGenerationTest, ThirdTutorialLevelHidesTheHand)
     manager().tutoHand->Show();
     manager().GenerateLevel();
     EXPECT_FALSE(manager().tutoHand->gameObject()->activeSelf());
-    EXPECT_EQ(Roster(true), (Army{{251, 1}, {251, 3}, {201, 2}, {202, 8}}));
+    EXPECT_EQ(Roster(Side::Enemy), (Army{{251, 1}, {251, 3}, {201, 2}, {202, 8}}));
 }
 
 // Candidates of health 300, 200 and 100; the budget is the attacker health, at mode 2 with factor 1.
@@ -149,7 +149,7 @@ TEST_F(LevelGenerationTest, FormulaFieldsOneOfEachTemplatePerPassStrongestFirst)
         store().SetInt("DefaultAttackerHealth", int(c.budget));
         gm.enemyReady = false;
         gm.GenerateEnemiesByFormula();
-        EXPECT_EQ(Roster(true), c.enemies);
+        EXPECT_EQ(Roster(Side::Enemy), c.enemies);
         EXPECT_TRUE(gm.enemyReady);
     }
 
@@ -157,7 +157,7 @@ TEST_F(LevelGenerationTest, FormulaFieldsOneOfEachTemplatePerPassStrongestFirst)
     ClearBoard();
     store().SetInt("DefaultAttackerHealth", 1000000);
     gm.GenerateEnemiesByFormula();
-    const Army full = Roster(true);
+    const Army full = Roster(Side::Enemy);
     ASSERT_EQ(full.size(), gm.board->gridIds.size());
     for (size_t i = 0; i < full.size(); ++i)
         EXPECT_EQ(full[i].second, gm.board->gridIds[i]);
@@ -194,23 +194,23 @@ TEST_F(LevelGenerationTest, StoredArmiesPlaceEveryUnitTheyCanAndKeepTheRestAsSto
         fifteenStored += rec(201, cell / 5, cell % 5) + "|";
     struct Case {
         const char* name;
-        bool isEnemy;
+        Side side;
         std::string stored;
         Army placed;          // roster order
         std::string saved;    // the army text after the next save
     };
     const Case cases[] = {
-        {"a 6 x 4 army, stacked and huge places, an unknown id and a broken piece", false,
+        {"a 6 x 4 army, stacked and huge places, an unknown id and a broken piece", Side::Friend,
          army({rec(201, 1, 4), rec(999, 0, 0), rec(251, 0, 5), rec(252, 3, 0), rec(253, -1, 2), rec(202, 2, 0),
                rec(203, 1, 4), "not a record", rec(201, 99999999999LL, 0)}),
          {{201, 9}, {202, 10}, {251, 2}, {252, 1}, {253, 3}, {203, 0}, {201, 4}},
          army({rec(203, 0, 0), rec(252, 0, 1), rec(251, 0, 2), rec(253, 0, 3), rec(201, 0, 4), rec(201, 1, 4),
                rec(202, 2, 0), rec(999, 0, 0), "not a record"})},
-        {"more units than cells", false, sixteen,
+        {"more units than cells", Side::Friend, sixteen,
          {{201, 0}, {201, 2}, {201, 1}, {201, 3}, {201, 4}, {201, 7}, {201, 6}, {201, 8}, {201, 5}, {201, 9},
           {201, 12}, {201, 11}, {201, 13}, {201, 10}, {201, 14}},
          fifteenStored + rec(201, 0, 0) + "|"},
-        {"the enemy's army", true, army({rec(251, 0, 0), rec(251, 0, 0), rec(201, 5, 5), rec(777, 0, 1)}),
+        {"the enemy's army", Side::Enemy, army({rec(251, 0, 0), rec(251, 0, 0), rec(201, 5, 5), rec(777, 0, 1)}),
          {{251, 0}, {251, 2}, {201, 1}}, army({rec(251, 0, 0), rec(201, 0, 1), rec(251, 0, 2), rec(777, 0, 1)})},
     };
     for (const Case& c : cases) {
@@ -218,13 +218,14 @@ TEST_F(LevelGenerationTest, StoredArmiesPlaceEveryUnitTheyCanAndKeepTheRestAsSto
         store().SetInt("tutoCheckPoint", 3);
         store().SetInt("IsLastRoundWin", 0);   // after a lost round the stored enemy army is ready as it is
         store().SetString("UnlockedPlayers", "1,101,201,202,203,251,252,253");
-        store().SetString("PlayerPositions", c.isEnemy ? "" : c.stored);
-        store().SetString("EnemyPositions", c.isEnemy ? c.stored : "");
+        const bool isEnemy = c.side == Side::Enemy;
+        store().SetString("PlayerPositions", isEnemy ? "" : c.stored);
+        store().SetString("EnemyPositions", isEnemy ? c.stored : "");
         LoadGameScene(5);
-        EXPECT_EQ(Roster(c.isEnemy), c.placed);
+        EXPECT_EQ(Roster(c.side), c.placed);
         EXPECT_TRUE(manager().enemyReady);
         manager().SavePlayerPositions();
-        EXPECT_EQ(store().GetString(c.isEnemy ? "EnemyPositions" : "PlayerPositions"), c.saved);
+        EXPECT_EQ(store().GetString(isEnemy ? "EnemyPositions" : "PlayerPositions"), c.saved);
     }
 }
 
@@ -279,14 +280,14 @@ TEST_F(LevelGenerationTest, HandPlacedUnitsMoveOntoTheNearestCellOfTheirSide)
     };
     const kestrel::Vector3 nudge{0.3f, 0, 0.2f};
     std::vector<kestrel::Ref<kestrel::GameObject>> handPlaced = {
-        place(201, gm.GetGridPos(7, false) + nudge, kestrel::Quaternion::Identity()),          // faces +z
-        place(252, gm.GetGridPos(4, true) - nudge, kestrel::Quaternion::LookRotation({0, 0, -1})),
-        place(251, gm.GetGridPos(0, true) + nudge, kestrel::Quaternion::Euler(0, 90, 0)),      // faces +x
+        place(201, gm.GetGridPos(7, Side::Friend) + nudge, kestrel::Quaternion::Identity()),          // faces +z
+        place(252, gm.GetGridPos(4, Side::Enemy) - nudge, kestrel::Quaternion::LookRotation({0, 0, -1})),
+        place(251, gm.GetGridPos(0, Side::Enemy) + nudge, kestrel::Quaternion::Euler(0, 90, 0)),      // faces +x
     };
     gm.enemyReady = false;
     gm.GenerateLevelHardCodePlayers();
-    EXPECT_EQ(Roster(false), (Army{{201, 7}}));
-    EXPECT_EQ(Roster(true), (Army{{252, 4}, {251, 0}}));
+    EXPECT_EQ(Roster(Side::Friend), (Army{{201, 7}}));
+    EXPECT_EQ(Roster(Side::Enemy), (Army{{252, 4}, {251, 0}}));
     EXPECT_TRUE(gm.enemyReady);
     StepFrames(1);
     for (auto& o : handPlaced)
@@ -308,9 +309,10 @@ TEST_F(LevelGenerationTest, DebugArmyFillsBothHalvesFromTheFixedIds)
     for (int id = 251; id <= 261; ++id)
         allowed.insert(id);
     std::set<int> seen;
-    for (bool isEnemy : {false, true})
+    for (Side side : BOTH_SIDES)
         for (int cell = 0; cell < gm.board->CellCount(); ++cell) {
-            Player* unit = UnitOn(cell, isEnemy);
+            const bool isEnemy = side == Side::Enemy;
+            Player* unit = UnitOn(cell, side);
             ASSERT_NE(unit, nullptr) << (isEnemy ? "enemy" : "friend") << " cell " << cell;
             if (!isEnemy && cell == 2) {
                 EXPECT_EQ(unit->playerId, 220);

@@ -79,8 +79,8 @@ public:
     {
         const int cells = manager().board->CellCount();
         for (int i = 0; i < cells; ++i) {
-            Spawn(i % 2 ? 251 : 201, i, false);
-            Spawn(i % 2 ? 201 : 251, i, true);
+            Spawn(i % 2 ? 251 : 201, i, Side::Friend);
+            Spawn(i % 2 ? 201 : 251, i, Side::Enemy);
         }
         StepFrames(2);
     }
