@@ -1,5 +1,6 @@
 #include "app/SceneRegistry.h"
 
+#include "engine/ui/Ui.h"
 #include "game/scenes/GameScenes.h"
 #include "simulator/GameSimulator.h"
 #include "simulator/SimulatorPanel.h"

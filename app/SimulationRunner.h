@@ -4,7 +4,9 @@
 // until it stops and prints each result line. --jobs runs several, one process each.
 #include <memory>
 
-#include "app/CommandLine.h"
+namespace kestrel::app {
+struct CommandLine;
+}
 
 namespace kestrel {
 class Engine;

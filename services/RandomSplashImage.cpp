@@ -1,4 +1,5 @@
 #include "services/RandomSplashImage.h"
+#include "engine/ui/Ui.h"
 
 namespace TovikSDK {
 
@@ -11,6 +12,12 @@ void RandomSplashImage::Start()
         image->picture = picture;
     if (kestrel::Image* image = SliderBackground.Get())
         image->picture = picture;
+}
+
+void RandomSplashImage::RemapReferences(const kestrel::CloneMap& map)
+{
+    map.Remap(SliderForeground);
+    map.Remap(SliderBackground);
 }
 
 }  // namespace TovikSDK

@@ -4,7 +4,10 @@
 #include <vector>
 
 #include "engine/core/Engine.h"
-#include "engine/ui/Ui.h"
+
+namespace kestrel {
+class Image;
+}
 
 namespace TovikSDK {
 
@@ -15,11 +18,7 @@ public:
     kestrel::Ref<kestrel::Image> SliderBackground;
 
     void Start() override;
-    void RemapReferences(const kestrel::CloneMap& map) override
-    {
-        map.Remap(SliderForeground);
-        map.Remap(SliderBackground);
-    }
+    void RemapReferences(const kestrel::CloneMap& map) override;
 };
 
 }  // namespace TovikSDK

@@ -9,6 +9,7 @@
 #include "engine/platform/Platform.h"
 #include "engine/platform/WholeFile.h"
 #include "engine/text/PercentDecoding.h"
+#include "engine/ui/Ui.h"
 #include "services/StatManager.h"
 #include "services/StatManagerConstants.h"
 

@@ -3,12 +3,12 @@
 // the analytics and remote configuration gateway, the ads facade and the review prompt for the whole run (a later copy
 // destroys itself). When the splash starts it starts remote configuration.
 #include "engine/core/Engine.h"
-#include "services/InAppReviewManager.h"
 #include "services/SceneSingleton.h"
 
 namespace TovikSDK {
 
 class AdsManager;
+class InAppReviewManager;
 class StatManager;
 
 class TovikSDK : public kestrel::Behaviour<TovikSDK, PersistentSceneSingleton<TovikSDK>> {
@@ -20,12 +20,7 @@ public:
     kestrel::Ref<InAppReviewManager> inAppReviewManager;   // set in the scene
 
     void Start() override;
-    void RemapReferences(const kestrel::CloneMap& map) override
-    {
-        map.Remap(adsManager);
-        map.Remap(statManager);
-        map.Remap(inAppReviewManager);
-    }
+    void RemapReferences(const kestrel::CloneMap& map) override;
 };
 
 }  // namespace TovikSDK

@@ -1,6 +1,7 @@
 #include "services/TovikSDKSplashScene.h"
 
 #include "engine/core/Log.h"
+#include "engine/ui/Ui.h"
 #include "services/AdsManager.h"
 #include "services/StatManager.h"
 #include "services/StatManagerConstants.h"
@@ -98,6 +99,11 @@ kestrel::Routine TovikSDKSplashScene::WaitForTime(float maxWaitTime, float loadi
 {
     bool never = false;
     co_await WaitStep(maxWaitTime, loadingBarPct, [] { return false; }, &never);
+}
+
+void TovikSDKSplashScene::RemapReferences(const kestrel::CloneMap& map)
+{
+    map.Remap(slider);
 }
 
 }  // namespace TovikSDK

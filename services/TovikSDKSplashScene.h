@@ -5,7 +5,10 @@
 #include <functional>
 
 #include "engine/core/Engine.h"
-#include "engine/ui/Ui.h"
+
+namespace kestrel {
+class Image;
+}
 
 namespace TovikSDK {
 
@@ -24,7 +27,7 @@ public:
     kestrel::Routine WaitForAppOpenAds(float maxWaitTime, float loadingBarPct);
     kestrel::Routine WaitForTime(float maxWaitTime, float loadingBarPct);
 
-    void RemapReferences(const kestrel::CloneMap& map) override { map.Remap(slider); }
+    void RemapReferences(const kestrel::CloneMap& map) override;
 
 private:
     // The shape all four steps share: each frame, until the condition holds or maxWaitTime has

@@ -1,4 +1,5 @@
 #include "services/TovikVideoPlayer.h"
+#include "engine/ui/Ui.h"
 
 namespace TovikSDK {
 
@@ -48,6 +49,12 @@ void TovikVideoPlayer::RemoveHandler()
         player->errorReceived.Remove(errorHandler);
     }
     prepareHandler = errorHandler = 0;
+}
+
+void TovikVideoPlayer::RemapReferences(const kestrel::CloneMap& map)
+{
+    map.Remap(rawImage);
+    map.Remap(vp);
 }
 
 }  // namespace TovikSDK

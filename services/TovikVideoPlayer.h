@@ -3,8 +3,11 @@
 // panel's surface and plays; a video that fails to prepare from its "file://" address is tried once
 // more by its plain path.
 #include "engine/core/Component.h"
-#include "engine/ui/Ui.h"
 #include "engine/video/VideoPlayer.h"
+
+namespace kestrel {
+class RawImage;
+}
 
 namespace TovikSDK {
 
@@ -19,11 +22,7 @@ public:
     void ErrorReceived(kestrel::VideoPlayer* videoPlayer, const std::string& message);
     void RemoveHandler();
 
-    void RemapReferences(const kestrel::CloneMap& map) override
-    {
-        map.Remap(rawImage);
-        map.Remap(vp);
-    }
+    void RemapReferences(const kestrel::CloneMap& map) override;
 
 private:
     int prepareHandler = 0;   // subscriptions on vp, 0 when none

@@ -13,7 +13,9 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/platform/DeviceNumberFormat.h"
 #include "engine/platform/Platform.h"
+#include "engine/ui/Ui.h"
 #include "game/balance/GameBalance.h"
 #include "game/board/Board.h"
 #include "game/board/Grid.h"

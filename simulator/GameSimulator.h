@@ -10,9 +10,14 @@
 
 #include "engine/core/Component.h"
 #include "engine/net/HttpClient.h"
-#include "engine/platform/DeviceNumberFormat.h"
-#include "engine/ui/Ui.h"
 #include "simulator/SimulatorSettings.h"
+
+namespace kestrel {
+class Button;
+class InputField;
+class Text;
+class DeviceNumberFormat;
+}
 
 namespace TovikKestrel {
 

@@ -1,6 +1,7 @@
 #include "simulator/GameSimulatorMessageCanvas.h"
 
 #include "engine/core/Engine.h"
+#include "engine/ui/Ui.h"
 
 namespace TovikKestrel {
 

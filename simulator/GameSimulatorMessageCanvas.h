@@ -5,7 +5,10 @@
 #include <string>
 
 #include "engine/core/Component.h"
-#include "engine/ui/Ui.h"
+
+namespace kestrel {
+class InputField;
+}
 
 namespace TovikKestrel {
 

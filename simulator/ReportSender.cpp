@@ -1,4 +1,5 @@
 #include "simulator/ReportSender.h"
+#include "engine/core/MainThreadQueue.h"
 
 namespace TovikKestrel {
 

@@ -7,9 +7,12 @@
 #include <string>
 #include <thread>
 
-#include "engine/core/MainThreadQueue.h"
 #include "engine/core/WorkQueue.h"
 #include "engine/net/HttpClient.h"
+
+namespace kestrel {
+class MainThreadQueue;
+}
 
 namespace TovikKestrel {
 

@@ -7,7 +7,9 @@
 #include <span>
 #include <string>
 
-#include "engine/platform/DeviceNumberFormat.h"
+namespace kestrel {
+class DeviceNumberFormat;
+}
 
 namespace TovikKestrel {
 

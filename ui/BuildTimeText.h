@@ -3,7 +3,10 @@
 #include <string>
 
 #include "engine/core/Component.h"
-#include "engine/ui/Ui.h"
+
+namespace kestrel {
+class Text;
+}
 
 namespace TovikSDK {
 

@@ -2,7 +2,10 @@
 // Fades its object's text in: transparent for `delay` seconds of game time, then from transparent
 // to opaque over `duration` seconds.
 #include "engine/core/Component.h"
-#include "engine/ui/Ui.h"
+
+namespace kestrel {
+class Text;
+}
 
 namespace TovikKestrel {
 

@@ -2,7 +2,10 @@
 // A frame-rate label for development builds: every `countMax` frames it shows the frames counted
 // over the real time they took. A release build neither counts nor shows anything.
 #include "engine/core/Component.h"
-#include "engine/ui/Ui.h"
+
+namespace kestrel {
+class Text;
+}
 
 namespace TovikSDK {
 

@@ -1,6 +1,7 @@
 #include "ui/LookAtCamera.h"
 
 #include "engine/core/Transform.h"
+#include "engine/render/Camera.h"
 
 namespace TovikKestrel {
 

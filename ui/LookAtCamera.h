@@ -4,7 +4,11 @@
 #include <cstring>
 
 #include "engine/core/Component.h"
-#include "engine/render/Camera.h"
+#include "engine/core/Math.h"
+
+namespace kestrel {
+class Camera;
+}
 
 namespace TovikKestrel {
 

@@ -3,9 +3,12 @@
 // switch ("SoundEnabled"), read from the store at every play.
 #include <vector>
 
-#include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Component.h"
+
+namespace kestrel {
+struct AudioClip;
+}
 
 namespace TovikKestrel {
 

@@ -1,7 +1,10 @@
 #pragma once
 // The app version label: "Ver " followed by the app's version.
 #include "engine/core/Component.h"
-#include "engine/ui/Ui.h"
+
+namespace kestrel {
+class Text;
+}
 
 namespace TovikSDK {
 

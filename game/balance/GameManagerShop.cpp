@@ -4,6 +4,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/ui/Ui.h"
 #include "game/balance/BalanceMath.h"
 #include "game/balance/GameBalance.h"
 #include "game/match/GameManager.h"

@@ -1,6 +1,7 @@
 #include "game/board/PlayerCanvas.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/ui/Ui.h"
 
 namespace TovikKestrel {
 
@@ -37,6 +38,18 @@ void PlayerCanvas::ShowChangeText(const std::string& message)
 {
     if (ChangeText* c = changeText.Get())
         c->Play(message);
+}
+
+void ChangeText::RemapReferences(const kestrel::CloneMap& map)
+{
+    map.Remap(text);
+    map.Remap(animator);
+}
+
+void PlayerCanvas::RemapReferences(const kestrel::CloneMap& map)
+{
+    map.Remap(healthBar);
+    map.Remap(changeText);
 }
 
 }  // namespace TovikKestrel

@@ -4,7 +4,11 @@
 
 #include "engine/anim/Animator.h"
 #include "engine/core/Component.h"
-#include "engine/ui/Ui.h"
+
+namespace kestrel {
+class Image;
+class Text;
+}
 
 namespace TovikKestrel {
 
@@ -15,11 +19,7 @@ public:
     kestrel::Ref<kestrel::Animator> animator;
     void Start() override;
     void Play(const std::string& value);
-    void RemapReferences(const kestrel::CloneMap& map) override
-    {
-        map.Remap(text);
-        map.Remap(animator);
-    }
+    void RemapReferences(const kestrel::CloneMap& map) override;
 };
 
 class PlayerCanvas : public kestrel::Behaviour<PlayerCanvas> {
@@ -30,11 +30,7 @@ public:
     void SetIsEnemy(bool isEnemy);
     void UpdateHealthBar(float health, float StartHealth);
     void ShowChangeText(const std::string& message);
-    void RemapReferences(const kestrel::CloneMap& map) override
-    {
-        map.Remap(healthBar);
-        map.Remap(changeText);
-    }
+    void RemapReferences(const kestrel::CloneMap& map) override;
 };
 
 }  // namespace TovikKestrel

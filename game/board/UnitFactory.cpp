@@ -1,10 +1,12 @@
 #include "game/board/UnitFactory.h"
 
 #include "engine/anim/Animator.h"
+#include "engine/core/Engine.h"
 #include "engine/nav/NavMeshAgent.h"
 #include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/SphereCollider.h"
 #include "engine/ui/Ui.h"
+#include "game/balance/GameData.h"
 #include "game/board/Player.h"
 #include "game/board/PlayerCanvas.h"
 #include "game/board/ShootObject.h"

@@ -2,10 +2,14 @@
 // Builds unit templates from their catalogue entries: the stand-in for the designer's prefabs. A
 // unit is its figure, its agent, its animation controller with the catalogue's clips, a capsule
 // collider, a canvas with health bar and floating text, and for shooters a projectile template.
-#include "engine/core/Engine.h"
-#include "game/balance/GameData.h"
+namespace kestrel {
+class Engine;
+class GameObject;
+}
 
 namespace TovikKestrel {
+
+struct UnitTemplateData;
 
 class UnitFactory {
 public:

@@ -2,6 +2,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/ui/Ui.h"
 #include "game/balance/GameBalance.h"
 #include "game/board/Board.h"
 #include "game/board/Player.h"

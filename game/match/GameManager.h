@@ -7,15 +7,18 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Color.h"
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
-#include "engine/ui/Ui.h"
 #include "game/board/Side.h"
 #include "game/match/PlayerPos.h"
 
 namespace kestrel {
 class PrefsStore;
 class Animator;
+class GridLayout;
+class Image;
+class Text;
 }
 
 namespace TovikKestrel {

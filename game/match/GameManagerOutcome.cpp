@@ -4,6 +4,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/platform/DeviceNumberFormat.h"
+#include "engine/ui/Ui.h"
 #include "game/balance/GameBalance.h"
 #include "game/board/Board.h"
 #include "game/board/Grid.h"

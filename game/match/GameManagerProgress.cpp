@@ -5,6 +5,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/ui/Ui.h"
 #include "game/balance/GameBalance.h"
 #include "game/match/GameManager.h"
 #include "game/match/NumberFormat.h"

@@ -2,6 +2,7 @@
 #include "engine/anim/Animator.h"
 #include "engine/core/Engine.h"
 #include "engine/render/Camera.h"
+#include "engine/ui/Ui.h"
 #include "game/board/Player.h"
 #include "game/match/GameManager.h"
 #include "game/match/PlayerScrollItem.h"

@@ -1,5 +1,6 @@
 #include "game/match/PlayerScrollItem.h"
 
+#include "engine/ui/Ui.h"
 #include "game/match/GameManager.h"
 #include "game/match/NumberFormat.h"
 

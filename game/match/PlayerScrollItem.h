@@ -4,7 +4,11 @@
 #include <string>
 
 #include "engine/core/Component.h"
-#include "engine/ui/Ui.h"
+
+namespace kestrel {
+class Image;
+class Text;
+}
 
 namespace TovikKestrel {
 

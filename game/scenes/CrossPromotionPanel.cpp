@@ -2,6 +2,7 @@
 
 #include "engine/video/VideoPlayer.h"
 #include "game/scenes/SceneColors.h"
+#include "services/TovikCrossPromotion.h"
 #include "ui/TovikButtonScale.h"
 
 namespace TovikKestrel {

@@ -1,9 +1,11 @@
 #pragma once
 // The cross-promotion tile of the start screen: a small framed video with a caption, the whole tile
 // one button. Hidden until its video is ready.
-#include "engine/ui/Ui.h"
 #include "game/scenes/UiFactory.h"
-#include "services/TovikCrossPromotion.h"
+
+namespace TovikSDK {
+class TovikCrossPromotion;
+}
 
 namespace TovikKestrel {
 

@@ -5,6 +5,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/render/Camera.h"
+#include "engine/ui/Ui.h"
 #include "game/board/UnitModel.h"
 
 namespace TovikKestrel {
@@ -166,6 +167,14 @@ void TutoHand::PlaceText()
             textRect->position = {0, 0};
             textRect->size = rect->size;
         }
+}
+
+void TutoHand::RemapReferences(const kestrel::CloneMap& map)
+{
+    map.Remap(HandAnimationHolder);
+    map.Remap(text);
+    map.Remap(textBackground);
+    map.Remap(animator);
 }
 
 }  // namespace TovikKestrel

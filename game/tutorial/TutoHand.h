@@ -8,7 +8,11 @@
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Math.h"
-#include "engine/ui/Ui.h"
+
+namespace kestrel {
+class Image;
+class Text;
+}
 
 namespace TovikKestrel {
 
@@ -48,13 +52,7 @@ public:
 
     void Start() override;
     void Update() override;
-    void RemapReferences(const kestrel::CloneMap& map) override
-    {
-        map.Remap(HandAnimationHolder);
-        map.Remap(text);
-        map.Remap(textBackground);
-        map.Remap(animator);
-    }
+    void RemapReferences(const kestrel::CloneMap& map) override;
 
 private:
     void PlaceHand();

@@ -9,6 +9,7 @@
 #include "engine/core/Engine.h"
 #include "engine/platform/Platform.h"
 #include "engine/render/Camera.h"
+#include "engine/ui/Ui.h"
 #include "ui/BuildTimeText.h"
 #include "ui/ButtonPulse.h"
 #include "ui/DelayDisplay.h"
