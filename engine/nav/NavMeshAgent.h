@@ -3,6 +3,8 @@
 // steering around other agents. NavSystem moves every enabled agent in the frame's animation step,
 // after the updates, by scaled time.
 #include "engine/core/Component.h"
+#include <limits>
+
 #include "engine/core/Math.h"
 
 namespace kestrel {
@@ -42,6 +44,9 @@ private:
     float remaining = 0;
     bool pathSet = false;
     bool registered = false;       // in the NavSystem's list; guards against a second entry
+    // Squared distance of the farthest neighbour avoidance kept last frame (infinite until known):
+    // where this frame's search starts looking. Speeds the search up, never changes its outcome.
+    float neighbourReachSq = std::numeric_limits<float>::infinity();
 };
 
 }  // namespace kestrel

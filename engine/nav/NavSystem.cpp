@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace kestrel {
 namespace {
@@ -88,10 +89,19 @@ void NavSystem::Animate()
         if (!a->isActiveAndEnabled())
             continue;   // a disabled agent takes no part in movement or avoidance [obs]
         Vector3 p = a->transform().position();
-        movers.push_back({a, {p.x, p.z}, {a->currentVelocity.x, a->currentVelocity.z}, {}, {}});
+        movers.push_back({a, {p.x, p.z}, {a->currentVelocity.x, a->currentVelocity.z}, {}, {}, a->avoidancePriority,
+                          a->radius, a->speed});
     }
     for (Mover& m : movers)
         m.preferred = PreferredVelocity(*m.agent, m.position, dt);
+    // Each pair once: b - a is exactly -(a - b), so both agents of a pair see the same bits.
+    const size_t n = movers.size();
+    pairDistSq.resize(n * n);
+    for (size_t i = 0; i < n; ++i) {
+        pairDistSq[i * n + i] = 0;
+        for (size_t j = i + 1; j < n; ++j)
+            pairDistSq[i * n + j] = pairDistSq[j * n + i] = LengthSq(movers[j].position - movers[i].position);
+    }
     for (size_t i = 0; i < movers.size(); ++i)
         movers[i].chosen = Avoid(i, dt);
     for (Mover& m : movers)
@@ -127,7 +137,7 @@ NavSystem::Vec2 NavSystem::PreferredVelocity(const NavMeshAgent& agent, Vec2 pos
 NavSystem::Vec2 NavSystem::Avoid(size_t self, float dt)
 {
     const Mover& a = movers[self];
-    const float maxSpeed = std::max(0.0f, a.agent->speed);
+    const float maxSpeed = std::max(0.0f, a.speed);
     const float invHorizon = 1.0f / std::max(timeHorizon, EPSILON);
     const float prefSpeed = std::sqrt(LengthSq(a.preferred));
     const Vec2 heading = Normalized(a.preferred);
@@ -145,31 +155,57 @@ NavSystem::Vec2 NavSystem::Avoid(size_t self, float dt)
     };
     Near nearest[MAX_NEIGHBOURS];
     size_t found = 0;
-    for (size_t j = 0; j < movers.size(); ++j) {
-        const Mover& b = movers[j];
-        if (j == self || b.agent->avoidancePriority > a.agent->avoidancePriority)
-            continue;
-        const Near candidate{LengthSq(b.position - a.position), j};
+    const size_t count = movers.size();
+    const float* distances = &pairDistSq[self * count];
+    auto consider = [&](size_t j) {
+        const Near candidate{distances[j], j};
         if (found == MAX_NEIGHBOURS && !(candidate < nearest[found - 1]))
-            continue;
+            return;
         size_t at = found < MAX_NEIGHBOURS ? found++ : found - 1;
         for (; at > 0 && candidate < nearest[at - 1]; --at)
             nearest[at] = nearest[at - 1];
         nearest[at] = candidate;
+    };
+    // First the candidates within last frame's reach. When at least MAX_NEIGHBOURS lie there, the
+    // nearest ones are all among them (anyone farther has that many nearer than itself), so only
+    // those are sorted in; the order (distance, then index) is total, so the choice does not depend
+    // on which candidates are looked at. A NaN distance has no place in that order: then every
+    // candidate is looked at, as the plain scan would.
+    const float reachSq = a.agent->neighbourReachSq * 1.25f;
+    candidates.resize(count);
+    size_t within = 0;
+    bool unordered = false;
+    for (size_t j = 0; j < count; ++j) {
+        if (j == self || movers[j].priority > a.priority)
+            continue;
+        const float d = distances[j];
+        candidates[within] = j;
+        within += d <= reachSq;
+        unordered |= d != d;
     }
+    if (within >= MAX_NEIGHBOURS && !unordered) {
+        for (size_t c = 0; c < within; ++c)
+            consider(candidates[c]);
+    } else {
+        for (size_t j = 0; j < count; ++j)
+            if (j != self && movers[j].priority <= a.priority)
+                consider(j);
+    }
+    a.agent->neighbourReachSq =
+        found == MAX_NEIGHBOURS && !unordered ? nearest[found - 1].distSq : std::numeric_limits<float>::infinity();
     for (size_t n = 0; n < found; ++n) {
         const size_t j = nearest[n].index;
         const Mover& b = movers[j];
         // Between equals the earlier agent takes a little less of the avoidance, so that mirror-image
         // meetings (two units crossing at right angles from equal distances) do not freeze [ours].
-        const float share = b.agent->avoidancePriority < a.agent->avoidancePriority ? 1.0f
+        const float share = b.priority < a.priority ? 1.0f
                             : self < j                                          ? 0.5f - EQUAL_SHARE_TILT
                                                                                 : 0.5f + EQUAL_SHARE_TILT;
         const Vec2 relPos = b.position - a.position;
         const Vec2 relVel = a.velocity - b.velocity;
         const float distSq = LengthSq(relPos);
-        const float r = a.agent->radius + b.agent->radius;
-        const float reach = (maxSpeed + std::max(0.0f, b.agent->speed)) * timeHorizon + r;
+        const float r = a.radius + b.radius;
+        const float reach = (maxSpeed + std::max(0.0f, b.speed)) * timeHorizon + r;
         if (distSq > reach * reach)
             continue;   // cannot meet within the horizon
 

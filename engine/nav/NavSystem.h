@@ -3,7 +3,9 @@
 // time. Agents steer toward their destination under speed and acceleration limits, then avoidance
 // (reciprocal velocity obstacles) bends each velocity so that units go around each other instead
 // of through.
-// Cost: O(n²) over the enabled agents per frame; no allocation once the scratch arrays have grown.
+// Cost: O(n²) distance checks over the enabled agents per frame, but only the few nearest of each
+// agent's neighbours are sorted and turned into constraints; no allocation once the scratch arrays
+// have grown.
 #include <vector>
 
 #include "engine/core/Engine.h"
@@ -41,6 +43,9 @@ private:
     struct Mover {
         NavMeshAgent* agent;
         Vec2 position, velocity, preferred, chosen;
+        // The agent's settings, copied once a frame: the neighbour scans read them for every pair.
+        int priority;
+        float radius, speed;
     };
     Vec2 PreferredVelocity(const NavMeshAgent& agent, Vec2 position, float dt) const;
     Vec2 Avoid(size_t self, float dt);
@@ -61,6 +66,8 @@ private:
     std::vector<Ref<NavMeshAgent>> agents;   // registration order; dead entries dropped each frame
     std::vector<Mover> movers;               // scratch: this frame's enabled agents
     std::vector<Line> lines;                 // scratch: one agent's avoidance constraints
+    std::vector<float> pairDistSq;           // scratch: squared distance of every pair of movers, row by row
+    std::vector<size_t> candidates;          // scratch: one agent's neighbours within last frame's reach
     static constexpr size_t MAX_NEIGHBOURS = 10;
     std::vector<Line> projected;             // scratch: the fallback program's constraints
 };
