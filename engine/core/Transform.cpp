@@ -69,6 +69,7 @@ void Transform::Moved()
     if (!worldKnown)
         return;
     worldKnown = false;
+    ++poseVersion;
     for (Transform* child : childList)
         child->Moved();
 }

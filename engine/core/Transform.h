@@ -4,6 +4,7 @@
 // parent) marks the object and everything under it, and the next read of a marked one computes
 // again. Reads of an unmarked object cost a load; the frame reads world points far more often than
 // it moves objects.
+#include <cstdint>
 #include <vector>
 
 #include "engine/core/Math.h"
@@ -48,6 +49,16 @@ public:
     void LookAt(Vector3 target);
     bool IsChildOf(const Transform* ancestor) const;
 
+    // Moves on whenever the world pose may have changed: a write here or above, a new parent. Two
+    // equal readings mean the world pose (and every world point of this transform) is what it was,
+    // so a value computed from it can be kept. Reading it computes the pose, which is what makes
+    // the next change reach this transform.
+    uint64_t PoseVersion() const
+    {
+        World();
+        return poseVersion;
+    }
+
 private:
     friend class GameObject;
     friend class Engine;
@@ -70,6 +81,7 @@ private:
     Vector3 localScl = Vector3::One();
     mutable WorldPose world;
     mutable bool worldKnown = false;
+    uint64_t poseVersion = 0;   // counts the marks
     Transform* parentTransform = nullptr;
     std::vector<Transform*> childList;
 };

@@ -9,6 +9,9 @@ public:
     Vector3 size = Vector3::One();   // local edge lengths, before the object's scale
 
     ColliderShape WorldShape() const override;
+
+protected:
+    Vector3 Dimensions() const override { return size; }
 };
 
 }  // namespace kestrel

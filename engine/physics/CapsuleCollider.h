@@ -10,6 +10,9 @@ public:
     float height = 2.0f;   // local end-to-end length, caps included; scaled by y; never below 2 * radius
 
     ColliderShape WorldShape() const override;
+
+protected:
+    Vector3 Dimensions() const override { return {radius, height, 0}; }
 };
 
 }  // namespace kestrel

@@ -21,10 +21,30 @@ public:
 
 protected:
     Vector3 WorldCenter() const;
+    // The collider's own size settings (size, radius, height), which WorldShape reads besides
+    // the centre and the transform.
+    virtual Vector3 Dimensions() const = 0;
 
 private:
     friend class Physics;
+    // WorldShape, kept while neither the transform's pose nor the centre and dimensions changed:
+    // most colliders stand still from one fixed step to the next.
+    const ColliderShape& PlacedShape() const;
     uint64_t physicsId = 0;   // given at registration, never reused: contacts are keyed by it
+    struct KeptShape {
+        KeptShape() = default;
+        KeptShape(const KeptShape&) {}   // a copy stands on another transform: it computes its own
+        KeptShape& operator=(const KeptShape&)
+        {
+            valid = false;
+            return *this;
+        }
+        ColliderShape shape;
+        uint64_t version = 0;   // of the transform's pose
+        Vector3 center, dimensions;
+        bool valid = false;
+    };
+    mutable KeptShape kept;
 };
 
 }  // namespace kestrel

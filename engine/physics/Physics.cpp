@@ -15,22 +15,16 @@ uint32_t LayerBit(int layer)
 
 bool TakesPart(const Collider* c) { return c && c->isActiveAndEnabled(); }
 
-
-struct Handler {
-    Ref<Component> component;   // checked before each call: an earlier callback may destroy it
-    CollisionHandler* handler;
-};
-
-std::vector<Handler> HandlersOf(GameObject* object)
-{
-    std::vector<Handler> out;
-    for (Component* c : object->GetComponents<Component>())
-        if (auto* h = dynamic_cast<CollisionHandler*>(c))
-            out.push_back({Ref<Component>(c), h});
-    return out;
-}
-
 }  // namespace
+
+// The object's components that take contact callbacks, as GetComponents would list them.
+void Physics::CollectHandlers(GameObject* object, std::vector<Handler>& out)
+{
+    out.clear();
+    for (const auto& owned : object->Components())
+        if (auto* h = dynamic_cast<CollisionHandler*>(owned.get()); h && !object->IsDoomed(owned.get()))
+            out.push_back({Ref<Component>(owned.get()), h});
+}
 
 Physics::Physics(Engine& engine) : engine(engine)
 {
@@ -103,27 +97,33 @@ void Physics::PruneDestroyed()
 void Physics::FindContacts(std::vector<Contact>& out)
 {
     live.clear();
+    sweep.clear();
     for (const Ref<Collider>& ref : colliders)
         if (Collider* c = ref.Get(); c && MeetsAnyLayer(c->gameObject()->layer) && TakesPart(c)) {
-            ColliderShape shape = c->WorldShape();
-            live.push_back({c, shape, shape.WorldBounds(), live.size()});
+            const ColliderShape& shape = c->PlacedShape();
+            const int layer = c->gameObject()->layer;
+            sweep.push_back({0, uint32_t(live.size())});
+            live.push_back({c, &shape, shape.WorldBounds(), c->gameObject(), LayerBit(layer), collides[layer]});
+            sweep.back().minX = live.back().bounds.min.x;
         }
-    // Sweep and prune along x; registration order among equals, so the contacts come out in the
-    // same order on every run.
-    std::sort(live.begin(), live.end(), [](const LiveCollider& a, const LiveCollider& b) {
-        return a.bounds.min.x < b.bounds.min.x || (!(b.bounds.min.x < a.bounds.min.x) && a.order < b.order);
+    // Sweep and prune along x; registration order among equals, so the pairs are met in the same
+    // order on every run.
+    std::sort(sweep.begin(), sweep.end(), [](const SweepKey& a, const SweepKey& b) {
+        return a.minX < b.minX || (!(b.minX < a.minX) && a.index < b.index);
     });
-    for (size_t i = 0; i < live.size(); ++i) {
-        for (size_t j = i + 1; j < live.size() && live[j].bounds.min.x <= live[i].bounds.max.x; ++j) {
-            Collider* a = live[i].collider;
-            Collider* b = live[j].collider;
+    for (size_t i = 0; i < sweep.size(); ++i) {
+        const LiveCollider& first = live[sweep[i].index];
+        for (size_t j = i + 1; j < sweep.size() && sweep[j].minX <= first.bounds.max.x; ++j) {
+            const LiveCollider& second = live[sweep[j].index];
+            if (!(first.meets & second.layerBit))
+                continue;
             // Colliders of one object never touch each other [ours].
-            if (a->gameObject() == b->gameObject())
+            if (first.owner == second.owner)
                 continue;
-            if (!GetLayerCollision(a->gameObject()->layer, b->gameObject()->layer))
+            if (!first.bounds.Overlaps(second.bounds) || !first.shape->Overlaps(*second.shape))
                 continue;
-            if (!live[i].bounds.Overlaps(live[j].bounds) || !live[i].shape.Overlaps(live[j].shape))
-                continue;
+            Collider* a = first.collider;
+            Collider* b = second.collider;
             if (a->physicsId > b->physicsId)
                 std::swap(a, b);
             out.push_back({{a->physicsId, b->physicsId}, Ref<Collider>(a), Ref<Collider>(b),
@@ -143,24 +143,26 @@ void Physics::FixedStep()
 
     // Every event of the step is collected before any callback runs, so callbacks never see the
     // pair lists half updated.
-    std::vector<Event> events;
+    events.clear();
     auto byKey = [](const Contact& x, const Contact& y) { return x.key < y.key; };
-    std::vector<Contact> ended;
+    ended.clear();
     std::set_difference(touching.begin(), touching.end(), now.begin(), now.end(), std::back_inserter(ended), byKey);
     for (Contact& c : ended)
         // A contact ends with a callback only when both colliders still take part; one that was
         // destroyed, disabled or deactivated ends it silently [ours].
         if (TakesPart(c.a.Get()) && TakesPart(c.b.Get()))
             events.push_back({Phase::End, std::move(c)});
-    std::vector<Contact> begun;
+    begun.clear();
     std::set_difference(now.begin(), now.end(), touching.begin(), touching.end(), std::back_inserter(begun), byKey);
     for (Contact& c : begun)
         events.push_back({Phase::Begin, std::move(c)});
     spare = std::move(touching);
     touching = std::move(now);
 
-    for (const Event& e : events)
-        Deliver(e);
+    // By index: the callbacks cannot add events, but the list is this object's own.
+    for (size_t i = 0; i < events.size(); ++i)
+        Deliver(events[i]);
+    events.clear();   // lets go of the colliders' handles
 }
 
 void Physics::Deliver(const Event& event)
@@ -178,7 +180,8 @@ void Physics::Deliver(const Event& event)
         return;
     }
     // Both sides' handler lists are taken before the first call.
-    std::vector<Handler> handlers[2] = {HandlersOf(contact.a->gameObject()), HandlersOf(contact.b->gameObject())};
+    CollectHandlers(contact.a->gameObject(), handlers[0]);
+    CollectHandlers(contact.b->gameObject(), handlers[1]);
     const Ref<Collider>* sides[2][2] = {{&contact.a, &contact.b}, {&contact.b, &contact.a}};
     for (int side = 0; side < 2; ++side) {
         for (const Handler& h : handlers[side]) {

@@ -61,6 +61,11 @@ private:
         Phase phase;
         Contact contact;
     };
+    struct Handler {
+        Ref<Component> component;   // checked before each call: an earlier callback may destroy it
+        CollisionHandler* handler;
+    };
+    void CollectHandlers(GameObject* object, std::vector<Handler>& out);
 
     void FindContacts(std::vector<Contact>& out);
     void Deliver(const Event& event);
@@ -73,11 +78,22 @@ private:
     std::vector<Contact> spare;             // the list before, kept for its storage
     struct LiveCollider {                   // this step's colliders, for the sweep
         Collider* collider;
-        ColliderShape shape;
+        const ColliderShape* shape;         // kept by the collider until it moves
         Bounds bounds;
-        size_t order;                       // registration order
+        const GameObject* owner;
+        uint32_t layerBit;                  // 1 << layer
+        uint32_t meets;                     // the layers its layer collides with
     };
-    std::vector<LiveCollider> live;
+    std::vector<LiveCollider> live;         // registration order
+    struct SweepKey {                       // sorted in place of the colliders themselves
+        float minX;
+        uint32_t index;                     // into live, which is in registration order
+    };
+    std::vector<SweepKey> sweep;
+    // Scratch of one step, kept for its storage.
+    std::vector<Contact> ended, begun;
+    std::vector<Event> events;
+    std::vector<Handler> handlers[2];       // one event's receivers on each side
     uint64_t nextId = 1;
 };
 

@@ -9,6 +9,9 @@ public:
     float radius = 0.5f;   // local; scaled by the largest axis of the object's scale
 
     ColliderShape WorldShape() const override;
+
+protected:
+    Vector3 Dimensions() const override { return {radius, 0, 0}; }
 };
 
 }  // namespace kestrel
