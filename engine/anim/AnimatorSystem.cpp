@@ -44,7 +44,13 @@ void AnimatorSystem::Animate()
         for (const std::string& functionName : fired) {
             if (!owner)
                 break;
-            for (AnimationEventReceiver* receiver : owner->GetComponents<AnimationEventReceiver>()) {
+            // As GetComponents lists them, into storage kept for the next event: a receiver cannot
+            // start an advance, so nothing else uses it meanwhile.
+            receivers.clear();
+            for (const auto& c : owner->Components())
+                if (auto* r = dynamic_cast<AnimationEventReceiver*>(c.get()); r && !owner->IsDoomed(c.get()))
+                    receivers.push_back(r);
+            for (AnimationEventReceiver* receiver : receivers) {
                 if (!owner)
                     break;
                 receiver->OnAnimationEvent(functionName);

@@ -24,6 +24,7 @@ private:
     Engine& engine;
     std::vector<Ref<Animator>> animators;   // registration order; dead entries dropped each frame
     std::vector<std::string> fired;         // scratch: one Animator's events of this advance
+    std::vector<AnimationEventReceiver*> receivers;   // scratch: one event's receivers
 };
 
 }  // namespace kestrel
