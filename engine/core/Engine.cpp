@@ -5,7 +5,6 @@
 #include <cassert>
 #include <mutex>
 #include <unordered_map>
-#include <unordered_set>
 
 #include "engine/core/Log.h"
 #include "engine/prefs/MemoryPrefsStore.h"
@@ -220,7 +219,7 @@ void Engine::Destroy(Component* component)
 void Engine::DestroyImmediate(GameObject* object)
 {
     if (object)
-        DestroyNow({object});
+        DestroyNow(std::vector<GameObject*>{object});
 }
 
 void Engine::DontDestroyOnLoad(GameObject* object)
@@ -382,8 +381,27 @@ void Engine::Pass(unsigned which, Hook hook)
 }
 
 template <class Dead>
-void Engine::ForgetComponents(const Dead& dead)
+void Engine::ForgetComponents(const std::vector<Component*>& dying, const Dead& dead)
 {
+    // Every list is in creation order. Outside a pass and with nothing left to compact it holds no
+    // nulls, so a few dying components are found by halving and taken out; a large batch (a scene
+    // switch) or a list with nulls is scanned once, nulled and compacted. The lists end the same.
+    constexpr size_t FEW = 16;
+    if (passDepth == 0 && !needsCompact && dying.size() <= FEW) {
+        auto take = [&](std::vector<Component*>& list) {
+            for (Component* c : dying) {
+                auto it = std::lower_bound(list.begin(), list.end(), c->order,
+                                           [](const Component* x, uint64_t order) { return x->order < order; });
+                if (it != list.end() && *it == c)
+                    list.erase(it);
+            }
+        };
+        take(components);
+        for (auto& list : hookLists)
+            take(list);
+        take(startPending);
+        return;
+    }
     auto forget = [&](std::vector<Component*>& list) {
         for (Component*& c : list)
             if (c && dead(c))
@@ -413,16 +431,24 @@ void Engine::CompactComponentLists()
 void Engine::ProcessDestroys()
 {
     if (!delayedDestroys.empty()) {
-        auto due = std::stable_partition(delayedDestroys.begin(), delayedDestroys.end(),
-                                         [&](const auto& d) { return d.first && clockTime.time < d.second - TIME_EPSILON; });
-        for (auto it = due; it != delayedDestroys.end(); ++it)
-            Destroy(it->first.Get());
-        delayedDestroys.erase(due, delayedDestroys.end());
+        // The due ones, in the order they were asked for; the rest keep their order.
+        size_t kept = 0;
+        for (size_t i = 0; i < delayedDestroys.size(); ++i) {
+            auto& d = delayedDestroys[i];
+            if (d.first && clockTime.time < d.second - TIME_EPSILON) {
+                if (kept != i)
+                    delayedDestroys[kept] = std::move(d);
+                ++kept;
+            } else {
+                Destroy(d.first.Get());
+            }
+        }
+        delayedDestroys.resize(kept);
     }
     while (!componentDestroyQueue.empty() || !destroyQueue.empty()) {
-        std::vector<Ref<Component>> doomedComponents;
+        std::vector<Ref<Component>> doomedComponents = spareComponentRefs.Take();
         doomedComponents.swap(componentDestroyQueue);
-        std::unordered_set<Component*> removed;
+        std::vector<Component*> removed = spareDying.Take();
         for (auto& ref : doomedComponents) {
             Component* c = ref.Get();
             if (!c || c->owner->destroyRequested)
@@ -430,10 +456,16 @@ void Engine::ProcessDestroys()
             if (c->awoken)
                 c->OnDestroy();
             scheduler.KillOwnedBy(c);   // after the hook: it may have started one
-            removed.insert(c);
+            removed.push_back(c);
         }
+        spareComponentRefs.Give(std::move(doomedComponents));
         if (!removed.empty()) {
-            ForgetComponents([&](Component* c) { return removed.contains(c); });
+            std::sort(removed.begin(), removed.end(), [](const Component* a, const Component* b) { return a->order < b->order; });
+            removed.erase(std::unique(removed.begin(), removed.end()), removed.end());
+            ForgetComponents(removed, [&](const Component* c) {
+                return std::binary_search(removed.begin(), removed.end(), c,
+                                          [](const Component* a, const Component* b) { return a->order < b->order; });
+            });
             for (Component* c : removed) {
                 GameObject* o = c->owner;
                 auto& list = o->components;
@@ -443,21 +475,24 @@ void Engine::ProcessDestroys()
                 doomed.erase(std::remove(doomed.begin(), doomed.end(), c), doomed.end());
             }
         }
-        std::vector<GameObject*> roots;
-        std::vector<Ref<GameObject>> doomedObjects;
+        spareDying.Give(std::move(removed));
+        std::vector<GameObject*> roots = spareRoots.Take();
+        std::vector<Ref<GameObject>> doomedObjects = spareObjectRefs.Take();
         doomedObjects.swap(destroyQueue);
         for (auto& ref : doomedObjects)
             if (GameObject* o = ref.Get())
                 roots.push_back(o);
+        spareObjectRefs.Give(std::move(doomedObjects));
         if (!roots.empty())
             DestroyNow(roots);
+        spareRoots.Give(std::move(roots));
     }
 }
 
-void Engine::DestroyNow(std::vector<GameObject*> roots)
+void Engine::DestroyNow(const std::vector<GameObject*>& roots)
 {
     // A root inside another doomed subtree goes with that subtree.
-    std::vector<GameObject*> all;
+    std::vector<GameObject*> all = spareSubtrees.Take();
     for (GameObject* r : roots) {
         bool nested = false;
         for (GameObject* other : roots)
@@ -477,22 +512,34 @@ void Engine::DestroyNow(std::vector<GameObject*> roots)
         for (auto& c : o->components)
             scheduler.KillOwnedBy(c.get());
     // Flags rather than sets: a batch is often one projectile among thousands of components.
-    for (GameObject* o : all)
+    std::vector<Component*> dying = spareDying.Take();
+    for (GameObject* o : all) {
         o->freeing = true;
-    ForgetComponents([](Component* c) { return c->owner->freeing; });
+        for (auto& c : o->components)
+            dying.push_back(c.get());
+    }
+    std::sort(dying.begin(), dying.end(), [](const Component* a, const Component* b) { return a->order < b->order; });
+    ForgetComponents(dying, [](const Component* c) { return c->owner->freeing; });
+    spareDying.Give(std::move(dying));
     for (GameObject* o : all)
         if (o->transform().parent() && !o->transform().parent()->gameObject()->freeing)
             o->transform().SetParent(nullptr, false);
-    // Free children before parents.
-    std::vector<std::unique_ptr<GameObject>> freed;
-    auto keep = std::stable_partition(objects.begin(), objects.end(),
-                                      [](const auto& p) { return !p->freeing; });
-    std::move(keep, objects.end(), std::back_inserter(freed));
-    objects.erase(keep, objects.end());
+    // Free children before parents: the freed ones in creation order, freed from the back.
+    std::vector<std::unique_ptr<GameObject>> freed = spareFreed.Take();
+    size_t kept = 0;
+    for (size_t i = 0; i < objects.size(); ++i) {
+        if (objects[i]->freeing)
+            freed.push_back(std::move(objects[i]));
+        else if (kept++ != i)
+            objects[kept - 1] = std::move(objects[i]);
+    }
+    objects.resize(kept);
     for (GameObject* o : all)
         o->transform().childList.clear();
+    spareSubtrees.Give(std::move(all));
     while (!freed.empty())
         freed.pop_back();
+    spareFreed.Give(std::move(freed));
 }
 
 void Engine::SwitchScene()

@@ -174,7 +174,7 @@ private:
     template <class Hook>
     void Pass(unsigned which, Hook hook);   // the components whose class has that hook
     void ProcessDestroys();
-    void DestroyNow(std::vector<GameObject*> roots);
+    void DestroyNow(const std::vector<GameObject*>& roots);
     void Compact();
     void BeginDeferAwake() { ++awakeDeferDepth; }
     void EndDeferAwake();
@@ -198,9 +198,29 @@ private:
     bool startScanNeeded = true;
     uint64_t startScanEpoch = 0;
     int passDepth = 0;                                       // inside a pass, removals leave nulls
+    // Drops the dying components (in creation order, no repeats) from every component list; dead
+    // says the same of any component, for the scan that a large batch takes.
     template <class Dead>
-    void ForgetComponents(const Dead& dead);   // a template: called for every entry of every list
+    void ForgetComponents(const std::vector<Component*>& dying, const Dead& dead);
     void CompactComponentLists();
+    // Storage of the destroy passes, kept between frames; a nested pass (a destroy hook that
+    // destroys at once) takes none and allocates its own.
+    template <class T>
+    struct Spare {
+        std::vector<T> items;
+        std::vector<T> Take() { return std::move(items); }
+        void Give(std::vector<T>&& v)
+        {
+            v.clear();
+            if (v.capacity() > items.capacity())
+                items = std::move(v);
+        }
+    };
+    Spare<Ref<Component>> spareComponentRefs;
+    Spare<Ref<GameObject>> spareObjectRefs;
+    Spare<GameObject*> spareRoots, spareSubtrees;
+    Spare<Component*> spareDying;
+    Spare<std::unique_ptr<GameObject>> spareFreed;
     std::vector<Ref<GameObject>> destroyQueue;
     std::vector<std::pair<Ref<GameObject>, double>> delayedDestroys;
     std::vector<Ref<Component>> componentDestroyQueue;
