@@ -1,0 +1,151 @@
+// A steady battle frame allocates nothing in the engine: path agents chasing and avoiding each
+// other in a crowd, shots flying through it with contacts beginning and ending, looping clips
+// firing events, a routine per unit waiting frame by frame. Everything runs on storage kept from
+// earlier frames; only making or freeing objects may allocate, and none is made or freed here.
+// A binary of its own: it counts every allocation through a replaced global operator new.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <new>
+#include <vector>
+
+#include "engine/anim/Animator.h"
+#include "engine/anim/AnimatorSystem.h"
+#include "engine/core/Engine.h"
+#include "engine/nav/NavMeshAgent.h"
+#include "engine/nav/NavSystem.h"
+#include "engine/physics/CapsuleCollider.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/SphereCollider.h"
+
+namespace {
+std::atomic<long> allocations{0};
+}
+
+void* operator new(std::size_t size)
+{
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1))
+        return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) { return operator new(size); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+
+namespace kestrel {
+namespace {
+
+constexpr int UNIT_LAYER = 2, SHOT_LAYER = 3;
+
+// A unit: chases the nearest unit of the other side every frame and counts its clip's events and
+// the shots that reach it.
+class Fighter : public Behaviour<Fighter>, public AnimationEventReceiver, public CollisionHandler {
+public:
+    std::vector<Ref<Fighter>>* foes = nullptr;
+    int events = 0, hits = 0;
+    void Start() override { StartRoutine(Chase()); }
+    void OnAnimationEvent(const std::string&) override { ++events; }
+    void OnTriggerEnter(Collider&) override { ++hits; }
+    Routine Chase()
+    {
+        for (;;) {
+            Fighter* nearest = nullptr;
+            float best = 0;
+            for (auto& foe : *foes) {
+                const float d = Vector3::Distance(transform().position(), foe->transform().position());
+                if (!nearest || d < best) {
+                    nearest = foe.Get();
+                    best = d;
+                }
+            }
+            auto* agent = gameObject()->GetComponent<NavMeshAgent>();
+            agent->stoppingDistance = 1.1f;
+            agent->SetDestination(nearest->transform().position());
+            transform().LookAt(nearest->transform().position());
+            co_await WaitForFrame();
+        }
+    }
+};
+
+// A shot that flies to and fro across the crowd, so its contacts begin and end all the time.
+class Shuttle : public Behaviour<Shuttle> {
+public:
+    float phase = 0;
+    void Update() override
+    {
+        phase += engine().time().deltaTime;
+        transform().SetPosition({6 * std::sin(phase), 1, transform().position().z});
+    }
+};
+
+TEST(SteadyFrameAllocationTest, ABattleFrameAllocatesNothing)
+{
+    Engine engine;
+    Engine::Scope scope(engine);
+    auto& physics = engine.AddSystem<Physics>(engine);
+    for (int a = 0; a < Physics::MAX_LAYERS; ++a)
+        for (int b = a; b < Physics::MAX_LAYERS; ++b)
+            physics.SetLayerCollision(a, b, false);
+    physics.SetLayerCollision(UNIT_LAYER, SHOT_LAYER, true);
+    engine.AddSystem<AnimatorSystem>(engine);
+    engine.AddSystem<NavSystem>(engine).SetBounds(-6, -8, 6, 8);
+
+    std::vector<Ref<Fighter>> sides[2];
+    std::vector<Fighter*> fighters;
+    for (int side = 0; side < 2; ++side)
+        for (int i = 0; i < 24; ++i) {
+            GameObject* o = engine.CreateGameObject("Unit");
+            o->layer = UNIT_LAYER;
+            o->transform().SetPosition({-4.5f + 1.5f * float(i % 6), 0, (side ? 1.0f : -1.0f) * (2.0f + 1.5f * float(i / 6))});
+            o->AddComponent<NavMeshAgent>();
+            o->AddComponent<CapsuleCollider>()->isTrigger = true;
+            o->AddComponent<Animator>(std::vector<AnimatorState>{
+                {"attack", {"attack", 0.5f, true, {{"Strike", 0.25f}, {"AttackAnimEvent", 0.4f}}}}});
+            Fighter* f = o->AddComponent<Fighter>();
+            f->foes = &sides[1 - side];
+            sides[side].emplace_back(f);
+            fighters.push_back(f);
+        }
+    for (int i = 0; i < 16; ++i) {
+        GameObject* shot = engine.CreateGameObject("Shot");
+        shot->layer = SHOT_LAYER;
+        shot->transform().SetPosition({0, 1, -6.0f + 0.8f * float(i)});
+        shot->AddComponent<SphereCollider>()->radius = 0.2f;
+        shot->AddComponent<Shuttle>()->phase = 0.4f * float(i);
+    }
+    for (int i = 0; i < 240; ++i)   // the armies meet; every kept storage grows to its battle size
+        engine.Step(1.0 / 60.0);
+
+    const int objects = engine.ObjectCount();
+    int events = 0, hits = 0;
+    for (Fighter* f : fighters) {
+        events -= f->events;
+        hits -= f->hits;
+    }
+    const long before = allocations.load();
+    for (int i = 0; i < 300; ++i)
+        engine.Step(1.0 / 60.0);
+    const long made = allocations.load() - before;
+    for (Fighter* f : fighters) {
+        events += f->events;
+        hits += f->hits;
+    }
+
+    EXPECT_EQ(made, 0);
+    // The frames measured did all the work a battle does.
+    EXPECT_EQ(engine.ObjectCount(), objects);
+    EXPECT_GT(events, 48 * 10);
+    EXPECT_GT(hits, 50);
+    float moved = 0;
+    for (Fighter* f : fighters)
+        moved += f->gameObject()->GetComponent<NavMeshAgent>()->velocity().Magnitude();
+    EXPECT_GT(moved, 0);   // some agents still push and turn
+}
+
+}  // namespace
+}  // namespace kestrel
