@@ -146,8 +146,9 @@ float GameBalance::getNextRequiredCoins(float c) const
 }
 
 float GameBalance::AdjustLevelEarnedCoins(float coins, float NextAttackerRequireCoins, float NextShooterRequireCoins,
-                                          bool isEnemy, bool isPlayerWin, int trialNumber)
+                                          Side side, bool isPlayerWin, int trialNumber)
 {
+    const bool isEnemy = side == Side::Enemy;
     // The dearer of the two costs.
     float m = NextAttackerRequireCoins > NextShooterRequireCoins ? NextAttackerRequireCoins : NextShooterRequireCoins;
     int u = GameManager::PlayerUnit();

@@ -6,6 +6,7 @@
 
 #include "engine/core/Component.h"
 #include "game/balance/GameData.h"
+#include "game/board/Side.h"
 
 namespace TovikKestrel {
 
@@ -106,7 +107,7 @@ public:
     float GetLevelEnemyHealth(int CurrentLevel);
     float getNextRequiredCoins(float currentRequiredCoins) const;
     float AdjustLevelEarnedCoins(float coins, float NextAttackerRequireCoins, float NextShooterRequireCoins,
-                                 bool isEnemy, bool isPlayerWin, int trialNumber);
+                                 Side side, bool isPlayerWin, int trialNumber);
 
     // A parameter from the source in force, and a parameter stored locally.
     static bool Read(const BalanceParam<bool>& p);

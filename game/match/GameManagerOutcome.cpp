@@ -50,11 +50,11 @@ static void AdjustEarnedCoins(GameManager& gm, bool isPlayerWin)
         return;
     }
     gm.levelEarnCoins = balance->AdjustLevelEarnedCoins(gm.levelEarnCoins, GameManager::NextAttackerRequireCoins(),
-                                                        GameManager::NextShooterRequireCoins(), false, isPlayerWin,
+                                                        GameManager::NextShooterRequireCoins(), Side::Friend, isPlayerWin,
                                                         GameManager::TrialNumber());
     gm.levelEarnCoinsEnemy = balance->AdjustLevelEarnedCoins(
         gm.levelEarnCoinsEnemy, GameManager::NextAttackerRequireCoins_Enemy(),
-        GameManager::NextShooterRequireCoins_Enemy(), true, isPlayerWin, GameManager::EnemyTrialNumber());
+        GameManager::NextShooterRequireCoins_Enemy(), Side::Enemy, isPlayerWin, GameManager::EnemyTrialNumber());
 }
 
 void GameManager::ComputeWinCoins() { AdjustEarnedCoins(*this, true); }

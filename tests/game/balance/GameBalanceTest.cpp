@@ -269,7 +269,7 @@ TEST_F(GameSceneTest, CostGrowthAndItsCapsNearTheLargestFloat)
 struct EarnedCase {
     int unit;
     float coins;
-    bool isEnemy;
+    Side side;
     bool isPlayerWin;
     int trial;
     float expected;
@@ -279,21 +279,21 @@ TEST_F(GameSceneTest, CoinsTakenHomeAddTheDearerCostAndBoostTheLoser)
 {
     GameBalance b;
     const EarnedCase cases[] = {
-        {0, 100, false, false, 1, (720.0f + 100.0f) * 1.3f},
-        {0, 1000, false, false, 1, 1000.0f * 1.3f},
-        {0, 719, false, false, 1, (720.0f + 719.0f) * 1.3f},
-        {0, 720, false, false, 1, 720.0f * 1.3f},
-        {12, 5000, false, false, 1, 720.0f * 1.3f},   // above exponent 9 only the dearer cost counts
-        {3, 100000, false, true, 1, 720.0f + 100.0f},   // level 1: no bonus draw
-        {0, 100, true, true, 2, (720.0f + 100.0f) * (0.3f * 2.0f + 1.0f)},   // the enemy lost
-        {0, 100, true, false, 2, 720.0f + 100.0f},   // the enemy won: unchanged
+        {0, 100, Side::Friend, false, 1, (720.0f + 100.0f) * 1.3f},
+        {0, 1000, Side::Friend, false, 1, 1000.0f * 1.3f},
+        {0, 719, Side::Friend, false, 1, (720.0f + 719.0f) * 1.3f},
+        {0, 720, Side::Friend, false, 1, 720.0f * 1.3f},
+        {12, 5000, Side::Friend, false, 1, 720.0f * 1.3f},   // above exponent 9 only the dearer cost counts
+        {3, 100000, Side::Friend, true, 1, 720.0f + 100.0f},   // level 1: no bonus draw
+        {0, 100, Side::Enemy, true, 2, (720.0f + 100.0f) * (0.3f * 2.0f + 1.0f)},   // the enemy lost
+        {0, 100, Side::Enemy, false, 2, 720.0f + 100.0f},   // the enemy won: unchanged
     };
     for (const auto& c : cases) {
         store().SetInt("PlayerUnit", c.unit);
-        EXPECT_FLOAT_EQ(b.AdjustLevelEarnedCoins(c.coins, 600, 720, c.isEnemy, c.isPlayerWin, c.trial), c.expected)
+        EXPECT_FLOAT_EQ(b.AdjustLevelEarnedCoins(c.coins, 600, 720, c.side, c.isPlayerWin, c.trial), c.expected)
             << c.coins << " unit " << c.unit;
     }
-    EXPECT_EQ(b.AdjustLevelEarnedCoins(100, 600, 720, false, false, 1), 1066.0f);
+    EXPECT_EQ(b.AdjustLevelEarnedCoins(100, 600, 720, Side::Friend, false, 1), 1066.0f);
 }
 
 TEST_F(GameSceneTest, LevelBonusIsDrawnOnlyForThePlayersWinFromLevelFour)
@@ -302,13 +302,13 @@ TEST_F(GameSceneTest, LevelBonusIsDrawnOnlyForThePlayersWinFromLevelFour)
     store().SetFloat("LevelBonusChance", 1.0f);
     store().SetInt("CurrentLevel", 3);
     b.hasLevelBonus = false;
-    EXPECT_FLOAT_EQ(b.AdjustLevelEarnedCoins(100, 600, 720, false, true, 1), 820.0f);
+    EXPECT_FLOAT_EQ(b.AdjustLevelEarnedCoins(100, 600, 720, Side::Friend, true, 1), 820.0f);
     EXPECT_FALSE(b.hasLevelBonus);
     store().SetInt("CurrentLevel", 4);
-    EXPECT_FLOAT_EQ(b.AdjustLevelEarnedCoins(100, 600, 720, false, true, 1), 8200.0f);
+    EXPECT_FLOAT_EQ(b.AdjustLevelEarnedCoins(100, 600, 720, Side::Friend, true, 1), 8200.0f);
     EXPECT_TRUE(b.hasLevelBonus);
     store().SetFloat("LevelBonusChance", 0.0f);
-    EXPECT_FLOAT_EQ(b.AdjustLevelEarnedCoins(100, 600, 720, true, true, 1), 820.0f * 1.3f);
+    EXPECT_FLOAT_EQ(b.AdjustLevelEarnedCoins(100, 600, 720, Side::Enemy, true, 1), 820.0f * 1.3f);
     EXPECT_TRUE(b.hasLevelBonus);   // the enemy's call draws nothing
 }
 
