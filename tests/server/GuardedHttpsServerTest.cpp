@@ -22,11 +22,13 @@
 
 #include "server/ResultServer.h"
 #include "tests/server/SampleForm.h"
+#include "tests/support/LoopbackSocket.h"
 
 namespace kestrel::results {
 namespace {
 
 namespace fs = std::filesystem;
+using kestrel::testing::ConnectLoopback;
 using testing::SampleForm;
 
 struct KeyFree {
@@ -56,17 +58,6 @@ std::unique_ptr<X509, CertificateFree> SelfSigned(EVP_PKEY* key)
     X509_set_issuer_name(certificate.get(), name);
     EXPECT_GT(X509_sign(certificate.get(), key, EVP_sha256()), 0);
     return certificate;
-}
-
-int Connect(int port)
-{
-    int socket = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(std::uint16_t(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    EXPECT_EQ(connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    return socket;
 }
 
 // Sends one piece every 100 ms (a piece of `pieces` in turn) until the server has closed the
@@ -157,7 +148,7 @@ TEST_F(GuardedHttpsServerTest, TricklingClientsAreCutAtTheDeadlineWhileOthersAre
     // More connections stalled in their handshake than a default pool has workers on most machines.
     std::vector<int> stalled;
     for (int i = 0; i < 24; ++i)
-        stalled.push_back(Connect(port));
+        stalled.push_back(ConnectLoopback(port));
     FormFields form = SampleForm("T1", 1, 1);
     auto posted = client->Post(ResultServer::SAVE_WIN_PATH, httplib::Params(form.begin(), form.end()));
     ASSERT_TRUE(posted);
@@ -175,7 +166,7 @@ TEST_F(GuardedHttpsServerTest, TricklingClientsAreCutAtTheDeadlineWhileOthersAre
         [&](int i) { return send(handshaking, &hello[size_t(i)], 1, MSG_NOSIGNAL) == 1; }, int(hello.size())));
 
     // A request sent a byte at a time inside TLS, each byte well within the read time-out.
-    int requesting = Connect(port);
+    int requesting = ConnectLoopback(port);
     std::unique_ptr<SSL, SslFree> ssl(SSL_new(clientContext.get()));
     SSL_set_fd(ssl.get(), requesting);
     ASSERT_EQ(SSL_connect(ssl.get()), 1);

@@ -17,6 +17,7 @@
 #include "server/CsvExport.h"
 #include "server/GuardedHttpServer.h"
 #include "tests/server/SampleForm.h"
+#include "tests/support/LoopbackSocket.h"
 
 namespace kestrel::results {
 namespace {
@@ -68,12 +69,7 @@ protected:
     // A raw connection to the server that has sent the start of a request and nothing more.
     int OpenStalledRequest()
     {
-        int socket = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(std::uint16_t(port));
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        EXPECT_EQ(connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        int socket = kestrel::testing::ConnectLoopback(port);
         const char start[] = "GET /runs.csv HTTP/1.1\r\nHost: 127.0";
         EXPECT_EQ(send(socket, start, sizeof start - 1, MSG_NOSIGNAL), ssize_t(sizeof start - 1));
         return socket;
