@@ -144,11 +144,14 @@ std::optional<std::string> App::SetUp()
     // FFmpeg is mapped at the first video played, not at start: most runs play none.
     video = std::make_unique<ModuleVideoBackend>(ModuleVideoBackend::DefaultCandidates());
     eng->SetService<VideoBackend>(video.get());
-    sounds = std::make_unique<TovikKestrel::GameSounds>(TovikKestrel::GameSounds::Synthesize());
-    if (options.headless)
-        audio = std::make_unique<SilentAudioBackend>();   // headless: no audio device
-    else
+    if (options.headless) {
+        // No audio device: the sounds are only named (in the dump), so none is synthesised.
+        sounds = std::make_unique<TovikKestrel::GameSounds>(TovikKestrel::GameSounds::NamesOnly());
+        audio = std::make_unique<SilentAudioBackend>();
+    } else {
+        sounds = std::make_unique<TovikKestrel::GameSounds>(TovikKestrel::GameSounds::Synthesize());
         audio = SdlAudioBackend::Open();                  // silent, after one log line, without a device
+    }
     eng->SetService<TovikKestrel::GameSounds>(sounds.get());
     eng->SetService<AudioBackend>(audio.get());
     if (!options.script.empty())

@@ -7,6 +7,9 @@ namespace TovikKestrel {
 struct GameSounds {
     kestrel::AudioClip click, hit, win, bonus, lose, newUnit, merge;
     static GameSounds Synthesize();
+    // The same clips by name, without samples: for runs with no audio device (headless), where
+    // sounds are only named (in the dump), never heard. Synthesising them costs some 40 ms of start.
+    static GameSounds NamesOnly();
 };
 
 }  // namespace TovikKestrel

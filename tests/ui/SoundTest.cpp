@@ -4,6 +4,7 @@
 
 #include "engine/ui/Ui.h"
 #include "tests/support/BoardFixture.h"
+#include "ui/GameSounds.h"
 #include "ui/SoundButton.h"
 #include "ui/SoundManager.h"
 
@@ -105,6 +106,20 @@ TEST_F(SoundTest, EveryClipOfTheManagerIsSetAndDistinct)
         names.insert(c->name);
     }
     EXPECT_EQ(names.size(), 7u);
+}
+
+TEST(GameSoundsTest, HeadlessClipsCarryTheSynthesisedNamesWithoutSamples)
+{
+    // A headless dump names the clips it played: each must be named as the heard one is.
+    const GameSounds heard = GameSounds::Synthesize();
+    const GameSounds named = GameSounds::NamesOnly();
+    auto all = [](const GameSounds& s) {
+        return std::vector<const kestrel::AudioClip*>{&s.click, &s.hit, &s.win, &s.bonus, &s.lose, &s.newUnit, &s.merge};
+    };
+    for (size_t i = 0; i < all(heard).size(); ++i) {
+        EXPECT_EQ(all(named)[i]->name, all(heard)[i]->name);
+        EXPECT_TRUE(all(named)[i]->samples.empty());
+    }
 }
 
 }  // namespace
