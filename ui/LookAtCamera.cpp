@@ -7,14 +7,27 @@ namespace TovikKestrel {
 
 void LookAtCamera::LateUpdate()
 {
-    if (!camera)
+    if (!camera) {
         camera = kestrel::Camera::Main(engine());
+        seen = {};
+    }
     const kestrel::Camera* cam = camera.Get();
     if (!cam)
         return;
     kestrel::Transform& t = transform();
+    const kestrel::Transform& camTransform = cam->transform();
+    // The pose versions cover the parent's rotation too: a parent that turns marks its children.
+    if (seen.own == &t && seen.eye == &camTransform && t.PoseVersion() == seen.ownVersion &&
+        camTransform.PoseVersion() == seen.eyeVersion)
+        return;
+    Look(t, camTransform);
+    seen = {&t, &camTransform, t.PoseVersion(), camTransform.PoseVersion()};
+}
+
+void LookAtCamera::Look(kestrel::Transform& t, const kestrel::Transform& camTransform)
+{
     const kestrel::Transform* parent = t.parent();
-    const Inputs now{t.position(), cam->transform().position(),
+    const Inputs now{t.position(), camTransform.position(),
                      parent ? parent->rotation() : kestrel::Quaternion::Identity(), t.localRotation()};
     if (turned && now.Same(last))
         return;

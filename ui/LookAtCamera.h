@@ -1,6 +1,7 @@
 #pragma once
 // Turns its object to face the main camera without following the camera's sideways offset: the
 // forward axis points at the camera's height and depth, at the object's own x.
+#include <cstdint>
 #include <cstring>
 
 #include "engine/core/Component.h"
@@ -17,6 +18,7 @@ public:
     void LateUpdate() override;
 
 private:
+    void Look(kestrel::Transform& t, const kestrel::Transform& camTransform);
     kestrel::Ref<kestrel::Camera> camera;   // looked up again only when gone
     // What the last turn was computed from, and what it set: while all of it is unchanged the turn
     // would set the same rotation again, so it is skipped (most bars stand still most frames).
@@ -27,6 +29,15 @@ private:
     };
     Inputs last{};
     bool turned = false;
+    // The pose versions of this object and of the camera after the last look: while both stand,
+    // the inputs are what they were then, and the look is skipped without reading them. The
+    // transforms are kept beside their versions, so a copy (Instantiate) or a new camera looks anew.
+    struct Seen {
+        const kestrel::Transform* own = nullptr;
+        const kestrel::Transform* eye = nullptr;
+        uint64_t ownVersion = 0, eyeVersion = 0;
+    };
+    Seen seen;
 };
 
 }  // namespace TovikKestrel

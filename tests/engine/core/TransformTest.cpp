@@ -2,6 +2,7 @@
 // changes something above, and checks that the read afterwards follows.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -135,6 +136,70 @@ TEST_F(TransformTest, KeptWorldPosesMatchTheMatricesAfterRandomChanges)
         if (HasFailure())
             FAIL() << "at step " << step;
     }
+}
+
+// Two equal pose versions promise the same pose, bit for bit: writes, same-value writes and
+// re-parentings anywhere above, with only some objects read in between.
+TEST_F(TransformTest, AnEqualPoseVersionMeansTheSamePose)
+{
+    std::mt19937 rng(5);
+    auto uniform = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
+    std::vector<Transform*> all;
+    for (int i = 0; i < 10; ++i)
+        all.push_back(&Make("o", {uniform(-3, 3), 0, 0}, i > 0 && i % 4 ? all[rng() % all.size()] : nullptr));
+    struct Seen {
+        uint64_t version = 0;
+        Vector3 position, scale, local;
+        Quaternion rotation, localRotation;
+    };
+    auto see = [](const Transform& t) {
+        Seen s{0, t.position(), t.lossyScale(), t.localPosition(), t.rotation(), t.localRotation()};
+        s.version = t.PoseVersion();
+        return s;
+    };
+    auto same = [](const Seen& a, const Seen& b) {
+        return std::memcmp(&a.position, &b.position, sizeof a.position) == 0 &&
+               std::memcmp(&a.scale, &b.scale, sizeof a.scale) == 0 &&
+               std::memcmp(&a.local, &b.local, sizeof a.local) == 0 &&
+               std::memcmp(&a.rotation, &b.rotation, sizeof a.rotation) == 0 &&
+               std::memcmp(&a.localRotation, &b.localRotation, sizeof a.localRotation) == 0;
+    };
+    std::vector<Seen> seen;
+    for (Transform* t : all)
+        seen.push_back(see(*t));
+    int kept = 0, changed = 0;
+    for (int step = 0; step < 600; ++step) {
+        Transform& t = *all[rng() % all.size()];
+        switch (rng() % 5) {
+        case 0: t.SetLocalPosition({uniform(-3, 3), 0, 0}); break;
+        case 1: t.SetLocalPosition(t.localPosition()); break;   // the same bits: nothing moved
+        case 2: t.SetLocalRotation(Quaternion::Euler(0, uniform(-180, 180), 0)); break;
+        case 3: t.SetLocalScale({uniform(0.5f, 2), 1, 1}); break;
+        case 4: {
+            Transform* p = all[rng() % all.size()];
+            if (!p->IsChildOf(&t))
+                t.SetParent(rng() % 4 ? p : nullptr, rng() % 2);
+            break;
+        }
+        }
+        for (size_t i = 0; i < all.size(); ++i) {
+            if (rng() % 3 == 0)
+                continue;   // not read this step
+            const Seen now = see(*all[i]);
+            EXPECT_EQ(all[i]->PoseVersion(), now.version);   // reading does not move it on
+            if (now.version == seen[i].version) {
+                EXPECT_TRUE(same(now, seen[i])) << "object " << i << " at step " << step;
+                ++kept;
+            } else {
+                ++changed;
+            }
+            seen[i] = now;
+        }
+        if (HasFailure())
+            FAIL() << "at step " << step;
+    }
+    EXPECT_GT(kept, 500);      // both outcomes happen often enough to mean something
+    EXPECT_GT(changed, 500);
 }
 
 }  // namespace
