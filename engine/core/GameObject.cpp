@@ -33,15 +33,13 @@ bool GameObject::IsDoomed(const Component* c) const
            std::find(doomedComponents.begin(), doomedComponents.end(), c) != doomedComponents.end();
 }
 
-bool GameObject::activeInHierarchy() const
+bool GameObject::ComputeActiveInHierarchy() const
 {
-    // Asked by every frame pass for every component: cached until the hierarchy changes.
     const uint64_t epoch = hierarchyEpoch.load(std::memory_order_relaxed);
-    if (activeEpoch == epoch)
-        return activeCached;
-    bool active = true;
-    for (const Transform* t = &xf; t && active; t = t->parent())
-        active = t->gameObject()->isActive;
+    // The parent's answer is kept in the same epoch, so a pass over a whole scene after a change
+    // walks each chain once, not once per object.
+    const Transform* parent = xf.parent();
+    const bool active = isActive && (!parent || parent->gameObject()->activeInHierarchy());
     activeEpoch = epoch;
     activeCached = active;
     return active;

@@ -87,7 +87,13 @@ public:
 
     void SetActive(bool value);
     bool activeSelf() const { return isActive; }
-    bool activeInHierarchy() const;
+    bool activeInHierarchy() const
+    {
+        // Asked by every frame pass for every component: kept until the hierarchy changes.
+        if (activeEpoch == hierarchyEpoch.load(std::memory_order_relaxed))
+            return activeCached;
+        return ComputeActiveInHierarchy();
+    }
     // Any change that can alter some object's active-in-hierarchy (an activation, a new parent)
     // moves this on, which drops every object's cached answer.
     static void HierarchyChanged() { hierarchyEpoch.fetch_add(1, std::memory_order_relaxed); }
@@ -106,6 +112,7 @@ private:
     void Wake(Component* c);           // one component's Awake, then OnEnable if it is enabled and active
     void Deactivated();                // this subtree left the active hierarchy
     void Activated();                  // this subtree entered it
+    bool ComputeActiveInHierarchy() const;
 
     Engine* eng;
     Transform xf{this};
