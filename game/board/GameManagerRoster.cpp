@@ -1,5 +1,4 @@
 // GameManager: the board, the unit catalogue, the rosters and their stored places.
-#include <sstream>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -176,8 +175,14 @@ enum class BadPieces { Skip, Warn };
 // warned about when asked to).
 bool ListHasId(const std::string& list, int playerid, BadPieces badPieces)
 {
-    std::stringstream pieces(list);
-    for (std::string piece; std::getline(pieces, piece, ',');) {
+    // Split by hand, as getline would (no piece after a trailing comma): a string stream costs more
+    // than the rest of the check, and the roster asks for every cell.
+    for (size_t start = 0; start < list.size();) {
+        size_t comma = list.find(',', start);
+        if (comma == std::string::npos)
+            comma = list.size();
+        const std::string piece = list.substr(start, comma - start);
+        start = comma + 1;
         try {
             size_t used = 0;
             int id = std::stoi(piece, &used);

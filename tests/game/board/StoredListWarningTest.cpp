@@ -48,5 +48,25 @@ TEST_F(StoredListWarningTest, GarbageListsWarnOncePerKindAndCountTheRestAtTheNex
     EXPECT_NE(log.find("junk1999 (the last of 1999 more like this)"), std::string::npos) << log;
 }
 
+TEST_F(StoredListWarningTest, AnUnlockedListIsReadPieceByPieceAsTheStoredTextSays)
+{
+    LoadEmptyBoard();
+    // 202 and 203 are no first-start ids: only the stored list can unlock them. A piece is a whole
+    // integer, blanks before it and a sign allowed; empty pieces, trailing text and numbers beyond
+    // an int are skipped without losing the rest of the list.
+    struct Case { const char* list; bool has202, has203; } cases[] = {
+        {"202,203", true, true},   {"202,,203", true, true},     {",202,", true, false},
+        {"202,", true, false},     {" 202,+203", true, true},    {"202x,203 ", false, false},
+        {"", false, false},        {",", false, false},          {"99999999999,203", false, true},
+        {"-202,0203", false, true}, {"202\n,203", false, true},
+    };
+    for (const Case& c : cases) {
+        store().SetString("UnlockedPlayers", c.list);
+        EXPECT_EQ(manager().isPlayerUnlocked(202), c.has202) << '"' << c.list << '"';
+        EXPECT_EQ(manager().isPlayerUnlocked(203), c.has203) << '"' << c.list << '"';
+        EXPECT_TRUE(manager().isPlayerUnlocked(201)) << '"' << c.list << '"';   // first-start ids always
+    }
+}
+
 }  // namespace
 }  // namespace TovikKestrel::testing
