@@ -1,9 +1,17 @@
 #include "engine/core/Component.h"
 
+#include <atomic>
+
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 
 namespace kestrel {
+
+size_t Component::NextClassSlot()
+{
+    static std::atomic<size_t> next{1};   // 0 stands for "no slot"
+    return next++;
+}
 
 Transform& Component::transform() const { return owner->transform(); }
 Engine& Component::engine() const { return owner->engine(); }

@@ -2,9 +2,12 @@
 // A piece of behaviour on a scene object. The engine calls, in order: Awake (when added, or at the
 // object's first activation), Start (before the first Update, once enabled), Update / LateUpdate /
 // FixedUpdate each frame while enabled and active, OnDestroy at the actual destruction.
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <type_traits>
+#include <typeinfo>
+#include <vector>
 
 #include "engine/core/Object.h"
 #include "engine/routine/Routine.h"
@@ -76,6 +79,11 @@ public:
     enum FrameHook : unsigned { UPDATE = 1, LATE_UPDATE = 2, FIXED_UPDATE = 4 };
     virtual unsigned FrameHooks() const { return UPDATE | LATE_UPDATE | FIXED_UPDATE; }
 
+    // A small number per concrete class, taken at its first use in the process; 0 for a class
+    // without one (ComponentCast then always asks the language).
+    virtual size_t ClassSlot() const { return 0; }
+    static size_t NextClassSlot();
+
 private:
     friend class GameObject;
     friend class Engine;
@@ -108,6 +116,60 @@ public:
             m |= Component::FIXED_UPDATE;
         return m;
     }
+    size_t ClassSlot() const override
+    {
+        static const size_t slot = Component::NextClassSlot();
+        return slot;
+    }
 };
+
+// dynamic_cast<T*>(component), with the answer kept per concrete class: whether a class converts to
+// T (and where T sits in it) is the same for every object of that class, and lookups by type
+// (GetComponent) ask it for every component of an object, most of which are not a T. The first
+// object of each class still asks dynamic_cast; a class that shares its slot with its base (derived
+// without Behaviour) is told apart by its type and always asks. Kept per thread, as engines may run
+// side by side.
+template <class T>
+T* ComponentCast(Component* component)
+{
+    if constexpr (std::is_same_v<T, Component>) {
+        return component;
+    } else {
+        const size_t slot = component ? component->ClassSlot() : 0;
+        if (slot == 0)
+            return dynamic_cast<T*>(component);
+        struct Verdict {
+            const std::type_info* type = nullptr;   // the class the verdict is about; none yet
+            bool converts = false;
+            std::ptrdiff_t offset = 0;              // of the T within the object, for a T beside Component
+        };
+        static thread_local std::vector<Verdict> verdicts;   // by class slot
+        if (slot >= verdicts.size())
+            verdicts.resize(slot + 1);
+        Verdict& v = verdicts[slot];
+        const std::type_info* type = &typeid(*component);
+        if (v.type != type) {
+            T* t = dynamic_cast<T*>(component);
+            if (v.type == nullptr) {
+                v.type = type;
+                v.converts = t != nullptr;
+                if constexpr (!std::is_base_of_v<Component, T>)
+                    v.offset = t ? reinterpret_cast<const char*>(t) - reinterpret_cast<const char*>(component) : 0;
+            }
+            return t;
+        }
+        if (!v.converts)
+            return nullptr;
+        if constexpr (std::is_base_of_v<Component, T>)
+            return static_cast<T*>(component);
+        else
+            return reinterpret_cast<T*>(reinterpret_cast<char*>(component) + v.offset);
+    }
+}
+template <class T>
+const T* ComponentCast(const Component* component)
+{
+    return ComponentCast<T>(const_cast<Component*>(component));
+}
 
 }  // namespace kestrel

@@ -40,7 +40,7 @@ public:
     T* GetComponent() const
     {
         for (const auto& c : components)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !IsDoomed(c.get()))
+            if (auto* t = ComponentCast<T>(c.get()); t && !IsDoomed(c.get()))
                 return t;
         return nullptr;
     }
@@ -49,7 +49,7 @@ public:
     {
         std::vector<T*> out;
         for (const auto& c : components)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !IsDoomed(c.get()))
+            if (auto* t = ComponentCast<T>(c.get()); t && !IsDoomed(c.get()))
                 out.push_back(t);
         return out;
     }
