@@ -22,6 +22,8 @@ void Component::SetEnabled(bool value)
     if (value == isEnabled)
         return;
     isEnabled = value;
+    if (owner)
+        owner->engine().PassStateChanged();
     if (value && owner)
         owner->engine().StartCandidatesChanged();
     if (awoken && owner->activeInHierarchy()) {

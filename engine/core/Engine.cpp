@@ -283,6 +283,7 @@ void Engine::RegisterComponent(Component* component)
             hookLists[h].push_back(component);
     startPending.push_back(component);
     startScanNeeded = true;
+    ++passState;
 }
 
 // One frame, in this order; the rest of the engine and the game name these steps.
@@ -353,6 +354,7 @@ void Engine::StartPass()
         Component* c = startPending[i];
         if (c && c->awoken && !c->started && c->isEnabled && c->owner->activeInHierarchy()) {
             c->started = true;
+            ++passState;
             startPending[i] = nullptr;   // by index: Start may add components and move the list
             c->Start();
         }
@@ -367,10 +369,45 @@ void Engine::StartPass()
 template <class Hook>
 void Engine::Pass(unsigned which, Hook hook)
 {
-    std::vector<Component*>& list = hookLists[which == Component::UPDATE ? 0 : which == Component::LATE_UPDATE ? 1 : 2];
+    const int index = which == Component::UPDATE ? 0 : which == Component::LATE_UPDATE ? 1 : 2;
+    std::vector<Component*>& list = hookLists[index];
+    DueList& kept = due[index];
     ++passDepth;
     const size_t count = list.size();   // snapshot: components added during the pass wait
-    for (size_t i = 0; i < count; ++i) {
+    const uint64_t state = passState, epoch = GameObject::HierarchyEpoch();
+    // Each component is looked at when its turn comes, as a hook before it may have changed what
+    // is due. While nothing has changed since the kept list was made, the components between two
+    // due ones would be skipped again; from the first change on, every one is looked at.
+    size_t resumeAt = count;   // after a change, every component from here on is looked at
+    bool changed = false;
+    if (kept.valid && kept.passState == state && kept.epoch == epoch) {
+        for (const uint32_t i : kept.positions) {
+            hook(list[i]);
+            if (!PassStateIs(state, epoch)) {
+                changed = true;
+                resumeAt = i + 1;
+                break;
+            }
+        }
+    } else {
+        kept.positions.clear();
+        kept.passState = state;
+        kept.epoch = epoch;
+        for (size_t i = 0; i < count; ++i) {
+            Component* c = list[i];
+            if (!(c && c->started && c->isEnabled && c->owner->activeInHierarchy()))
+                continue;
+            kept.positions.push_back(uint32_t(i));
+            hook(c);
+            if (!PassStateIs(state, epoch)) {
+                changed = true;
+                resumeAt = i + 1;
+                break;
+            }
+        }
+    }
+    kept.valid = !changed;
+    for (size_t i = resumeAt; i < count; ++i) {
         Component* c = list[i];
         if (c && c->started && c->isEnabled && c->owner->activeInHierarchy())
             hook(c);
@@ -386,6 +423,7 @@ void Engine::ForgetComponents(const std::vector<Component*>& dying, const Dead& 
     // Every list is in creation order. Outside a pass and with nothing left to compact it holds no
     // nulls, so a few dying components are found by halving and taken out; a large batch (a scene
     // switch) or a list with nulls is scanned once, nulled and compacted. The lists end the same.
+    ++passState;   // either way the frame passes look at their lists afresh
     constexpr size_t FEW = 16;
     if (passDepth == 0 && !needsCompact && dying.size() <= FEW) {
         auto take = [&](std::vector<Component*>& list) {
@@ -426,6 +464,7 @@ void Engine::CompactComponentLists()
         compact(list);
     compact(startPending);   // started ones are nulled too
     needsCompact = false;
+    ++passState;   // the positions moved
 }
 
 void Engine::ProcessDestroys()

@@ -167,6 +167,8 @@ public:
     void QueueAwake(GameObject* object) { deferredAwake.push_back(Ref<GameObject>(object)); }
     // A component woke or was enabled: some waiting one may be ready to start.
     void StartCandidatesChanged() { startScanNeeded = true; }
+    // A component was enabled or disabled: the frame passes look at their lists afresh.
+    void PassStateChanged() { ++passState; }
 
 private:
     void SwitchScene();
@@ -198,6 +200,22 @@ private:
     bool startScanNeeded = true;
     uint64_t startScanEpoch = 0;
     int passDepth = 0;                                       // inside a pass, removals leave nulls
+    // What a pass found due in its list (the positions of the components it called), kept while
+    // nothing that decides it changes: no component added, started, enabled, disabled or
+    // destroyed (passState), no activation or new parent (the hierarchy epoch). Most frames change
+    // none of it, and a pass then calls the due ones without looking at the many that wait
+    // (templates, closed screens).
+    struct DueList {
+        std::vector<uint32_t> positions;
+        uint64_t passState = 0, epoch = 0;
+        bool valid = false;
+    };
+    DueList due[3];
+    uint64_t passState = 0;
+    bool PassStateIs(uint64_t state, uint64_t epoch) const
+    {
+        return passState == state && GameObject::HierarchyEpoch() == epoch;
+    }
     // Drops the dying components (in creation order, no repeats) from every component list; dead
     // says the same of any component, for the scan that a large batch takes.
     template <class Dead>
