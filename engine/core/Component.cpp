@@ -13,9 +13,6 @@ size_t Component::NextClassSlot()
     return next++;
 }
 
-Transform& Component::transform() const { return owner->transform(); }
-Engine& Component::engine() const { return owner->engine(); }
-const std::string& Component::name() const { return owner->name; }
 
 void Component::SetEnabled(bool value)
 {
@@ -34,7 +31,6 @@ void Component::SetEnabled(bool value)
     }
 }
 
-bool Component::isActiveAndEnabled() const { return isEnabled && owner && owner->activeInHierarchy(); }
 
 RoutineHandle Component::StartRoutine(Routine routine)
 {

@@ -173,3 +173,7 @@ const T* ComponentCast(const Component* component)
 }
 
 }  // namespace kestrel
+
+// The accessors above that reach the object are inline, defined with GameObject: they run for every
+// component in every frame.
+#include "engine/core/GameObject.h"

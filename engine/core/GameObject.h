@@ -127,4 +127,9 @@ private:
     std::vector<const Component*> doomedComponents;
 };
 
+inline Transform& Component::transform() const { return owner->transform(); }
+inline Engine& Component::engine() const { return owner->engine(); }
+inline const std::string& Component::name() const { return owner->name; }
+inline bool Component::isActiveAndEnabled() const { return isEnabled && owner && owner->activeInHierarchy(); }
+
 }  // namespace kestrel
