@@ -103,7 +103,7 @@ public:
         float len = std::sqrt(d.x * d.x + d.y * d.y);
         Vector2 u = len > 1e-5f ? Vector2{d.x / len, d.y / len} : Vector2{0, 1};
         Vector2 n{-u.y, u.x};
-        const int arc = 5;
+        const int arc = ArcSegments(radius);
         for (int i = 0; i <= arc; ++i) {
             float t = PI * float(i) / float(arc);
             Vector2 e = std::cos(t) * n + std::sin(t) * u;
@@ -127,6 +127,13 @@ public:
     }
 
 private:
+    // Segments of a limb's round end: its corners within 0.4 output pixels of the round, and never
+    // more than five (a large figure's limbs).
+    int ArcSegments(float radius) const
+    {
+        const float pixels = radius * unit * p.PixelScale();
+        return pixels < 1.4f ? 2 : pixels < 3.0f ? 3 : pixels < 5.2f ? 4 : 5;
+    }
     void Fill(Color col)
     {
         if (outlinePass)

@@ -36,7 +36,13 @@ bool Painter::Tiny(const Vector2* pts, int count) const
 
 int Painter::SegmentsFor(float radius) const
 {
+    // Below 2.5 output pixels of radius a hexagon, below 1.5 a pentagon keeps its corners within a
+    // third of a pixel of the circle (eyes and studs of small figures); eight and more above.
     const float pixels = radius * PixelScale();
+    if (pixels < 1.5f)
+        return 5;
+    if (pixels < 2.5f)
+        return 6;
     return std::clamp(int(pixels * 0.4f) + 6, 8, 64);
 }
 

@@ -87,7 +87,8 @@ public:
     // transform a shape before filling it.
     void RoundedRectPoints(const Rect& r, float radius, std::vector<Vector2>& out) const;
     void EllipsePoints(Vector2 centre, Vector2 radii, std::vector<Vector2>& out) const;
-    // Segments for a curve of this radius: enough to look round at the output scale.
+    // Segments for a curve of this radius: enough to look round at the output scale, and no more
+    // (a small circle on the screen is a hexagon).
     int SegmentsFor(float radius) const;
 
 private:
