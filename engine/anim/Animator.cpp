@@ -29,8 +29,55 @@ void Animator::Awake()
         system->Register(this);
 }
 
+void Animator::OnEnable() { Wake(); }
+void Animator::OnDisable() { Wake(); }
+void Animator::OnDestroy() { Wake(); }   // out of the quiet list at once
+
+void Animator::Wake()
+{
+    if (quietIn)
+        quietIn->Wake(this);
+}
+
+void Animator::SetSpeed(float value)
+{
+    Wake();   // the owed advances ran at the old speed
+    speed = value;
+}
+
+bool Animator::Quiet() const
+{
+    if (requested >= 0)
+        return false;
+    if (states.empty())
+        return true;
+    const AnimationClipDef& clip = states[current].clip;
+    if (clip.loop)
+        return clip.events.empty();
+    return clip.events.empty() || double(clip.events.back().time) <= stateTime;
+}
+
+double Animator::TimeAfter(std::span<const float> deltas) const
+{
+    if (states.empty())
+        return stateTime;
+    // The same arithmetic as Advance, one frame at a time, so the time comes out bit for bit.
+    const bool loop = states[current].clip.loop;
+    const double length = states[current].clip.length;
+    const double factor = double(std::max(0.0f, speed));
+    double t = stateTime;
+    for (const float dt : deltas) {
+        const double step = double(dt) * factor;
+        if (!(step > 0))
+            continue;
+        t = loop ? t + step : std::min(t + step, length);
+    }
+    return t;
+}
+
 void Animator::AddState(AnimatorState state)
 {
+    Wake();   // a controller without states owes nothing, one with states would
     const std::string owner = gameObject() ? name() : std::string("(unattached)");
     AnimationClipDef& clip = state.clip;
     if (!(clip.length > 0)) {
@@ -72,6 +119,7 @@ void Animator::Play(std::string_view stateName)
                      std::string(stateName) + "' to play");
         return;
     }
+    Wake();
     requested = index;
     requestedTime = -1;
 }
@@ -94,11 +142,15 @@ const std::string& Animator::CurrentStateName() const
 
 float Animator::NormalizedTime() const
 {
-    return states.empty() ? 0.0f : float(stateTime / double(states[current].clip.length));
+    if (states.empty())
+        return 0.0f;
+    const double t = quietIn ? TimeAfter(quietIn->Owed(*this)) : stateTime;
+    return float(t / double(states[current].clip.length));
 }
 
 void Animator::Advance(float deltaTime, std::vector<std::string>& fired)
 {
+    Wake();
     if (states.empty())
         return;
     // Playing the current state continues it; another one starts from its beginning, no blend [doc].

@@ -2,6 +2,8 @@
 // The animation controller of one object: a list of states on one layer, one clip per state.
 // AnimatorSystem advances it in the frame's animation step by scaled time; clip events are called by name on the
 // object's components that are AnimationEventReceivers.
+#include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -9,6 +11,8 @@
 #include "engine/core/Component.h"
 
 namespace kestrel {
+
+class AnimatorSystem;
 
 struct ClipEvent {
     std::string functionName;
@@ -41,7 +45,9 @@ public:
     explicit Animator(std::vector<AnimatorState> states);
     Animator(const Animator& other);   // a copy is a new controller: registers on its own Awake
 
-    float speed = 1;                   // multiplies the scaled delta; not below 0
+    // Multiplies the scaled delta; read as 0 below 0.
+    float Speed() const { return speed; }
+    void SetSpeed(float value);
 
     // Event times outside (0, length] and lengths <= 0 are logged and clamped.
     void AddState(AnimatorState state);
@@ -60,6 +66,9 @@ public:
     float NormalizedTime() const;
 
     void Awake() override;
+    void OnEnable() override;
+    void OnDisable() override;
+    void OnDestroy() override;
 
     // Applies a pending Play, then moves the current state on by deltaTime × speed, appending the
     // names of the events that fired, in clip order. Called by AnimatorSystem; calls no one.
@@ -68,13 +77,29 @@ public:
 private:
     friend class AnimatorSystem;
     int IndexOf(std::string_view stateName) const;
+    // Nothing to fire and nothing asked for: no Play pending and no event ahead in the current
+    // state (a loop without events, a one-shot past its last one). Its advances then only move
+    // its time on, which the system may leave owed and pay later.
+    bool Quiet() const;
+    // The time after these owed advances (scaled deltas), as Advance would have left it.
+    double TimeAfter(std::span<const float> deltas) const;
+    void Wake();   // called before anything that reads or changes its time: the owed time is paid
 
+    float speed = 1;
     std::vector<AnimatorState> states;   // events of each clip sorted by time
     int current = 0;                     // index into states; meaningless while states is empty
     int requested = -1;                  // the state Play asked for, -1 when none
     float requestedTime = -1;            // where a restarting Play starts it, 0..1; -1 to continue
     double stateTime = 0;                // seconds in the current state; a one-shot stops at its length
     bool registered = false;             // in the AnimatorSystem's list
+    // While quiet, the system does not visit it: it owes the advances of the frames from owedFrom
+    // on (the system's frame numbers), paid when it wakes.
+    // A dormant one (disabled, or its object inactive) owes nothing: it would not have advanced.
+    AnimatorSystem* quietIn = nullptr;
+    size_t quietIndex = 0;               // its place in the system's quiet list
+    uint64_t owedFrom = 0;
+    bool dormant = false;
+    uint64_t sequence = 0;               // registration order in the system
 };
 
 }  // namespace kestrel

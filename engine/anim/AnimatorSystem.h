@@ -1,6 +1,15 @@
 #pragma once
 // Advances every enabled Animator on an active object in the animation step, after the updates, by
 // scaled time, and delivers the clip events each one fired to the receivers on its object.
+//
+// Most controllers, most of the time, have nothing to fire and nothing asked of them (units
+// standing in a looping idle): their advance only moves their time on. Those are set aside
+// ("quiet") and not visited; the system keeps the frames' deltas, and a quiet controller pays the
+// advances it owes, one frame at a time as before, when anything reads or changes it (Play, its
+// speed, its time, an enable or disable), when the hierarchy changes under it, or when the kept
+// deltas are full. Its time comes out the same as if it had been advanced every frame.
+#include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -13,17 +22,46 @@ class AnimatorSystem : public EngineSystem {
 public:
     // Adopts the Animators that woke before the system was added.
     explicit AnimatorSystem(Engine& engine);
+    ~AnimatorSystem() override;
 
     void Animate() override;
 
     // Called by an Animator's Awake; a second call for the same Animator does nothing.
     void Register(Animator* animator);
-    int AnimatorCount() const { return int(animators.size()); }
+    int AnimatorCount() const { return int(busy.size() + quiet.size()); }
+    int QuietCount() const { return int(quiet.size()); }
 
 private:
+    friend class Animator;
+    // The deltas of the advances a quiet Animator owes so far.
+    std::span<const float> Owed(const Animator& animator) const;
+    // Pays what a quiet Animator owes and visits it again from its next advance on.
+    void Wake(Animator* animator);
+    void DropQuiet(size_t index);                       // the last one takes its place
+    void PayAll();                                      // every quiet one, when the kept deltas are full
+    void SetAside(Animator* animator, uint64_t from);   // quiet, owing the frames from `from` on
+    void RecheckQuiet();                                // after a hierarchy change: the inactive ones wake
+    uint64_t FrameEnd() const { return firstFrame + deltas.size(); }
+
     Engine& engine;
-    std::vector<Ref<Animator>> animators;   // registration order; dead entries dropped each frame
-    std::vector<std::string> fired;         // scratch: one Animator's events of this advance
+    // Visited every frame, in registration order; dead entries dropped each frame.
+    struct Busy {
+        Ref<Animator> animator;
+        uint64_t sequence;   // kept beside it: an entry set aside in the loop is emptied in place
+    };
+    std::vector<Busy> busy;
+    // Set aside, in no order: they fire nothing, so the order they pay in does not matter.
+    std::vector<Ref<Animator>> quiet;
+    std::vector<float> deltas;          // the scaled delta of each frame from firstFrame on
+    uint64_t firstFrame = 0;
+    uint64_t nextSequence = 0;
+    uint64_t hierarchyEpoch = 0;        // the hierarchy the quiet ones were last checked in
+    // Inside the advance loop: the frame being advanced and the registration order reached, so a
+    // controller woken by a receiver pays this frame's advance only if its turn has passed.
+    bool advancing = false;
+    uint64_t cursor = 0;
+    size_t loopIndex = 0;               // the busy entry being advanced
+    std::vector<std::string> fired;     // scratch: one Animator's events of this advance
     std::vector<AnimationEventReceiver*> receivers;   // scratch: one event's receivers
 };
 

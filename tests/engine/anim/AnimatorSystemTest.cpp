@@ -1,0 +1,175 @@
+// Controllers with nothing to fire are set aside and pay their advances later: whatever happens to
+// them (a switch, a disable, a deactivation, a move under an inactive parent, a speed change, a
+// receiver of another controller's event acting on them mid-step), their state and time come out
+// as those of twins that are advanced every frame. The twins' clips carry an event no one listens
+// to, which keeps them visited.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/anim/Animator.h"
+#include "engine/anim/AnimatorSystem.h"
+#include "engine/core/Engine.h"
+
+namespace kestrel {
+namespace {
+
+// Acts on the world once, at the first "Poke" of its object's controller.
+class Poker : public Behaviour<Poker>, public AnimationEventReceiver {
+public:
+    std::function<void()> action;
+    void OnAnimationEvent(const std::string& name) override
+    {
+        if (name == "Poke" && action)
+            std::exchange(action, nullptr)();
+    }
+};
+
+std::vector<AnimatorState> States(bool visited)
+{
+    std::vector<AnimatorState> states{
+        {"idle", {"idle", 1.0f, true, {}}},
+        {"run", {"run", 0.7f, true, {}}},
+        {"pop", {"pop", 0.8f, false, {}}},
+        {"tick", {"tick", 0.5f, true, {{"Poke", 0.25f}}}},
+    };
+    if (visited)
+        for (AnimatorState& s : states)
+            if (s.clip.events.empty())
+                s.clip.events.push_back({"Unheard", s.clip.length});
+    return states;
+}
+
+// Three controllers in registration order: before, poked (playing "tick", with a Poker) and after.
+struct World {
+    explicit World(bool visited)
+    {
+        system = &engine.AddSystem<AnimatorSystem>(engine);
+        shelf = engine.CreateGameObject("shelf");
+        shelf->SetActive(false);
+        for (const char* name : {"before", "poked", "after"}) {
+            GameObject* o = engine.CreateGameObject(name);
+            objects.push_back(o);
+            animators.push_back(o->AddComponent<Animator>(States(visited)));
+        }
+        poker = objects[1]->AddComponent<Poker>();
+        animators[1]->Play("tick");
+    }
+    void Run(int frames, double delta)
+    {
+        for (int i = 0; i < frames; ++i)
+            engine.Step(delta);
+    }
+
+    Engine engine;
+    AnimatorSystem* system = nullptr;
+    GameObject* shelf = nullptr;
+    std::vector<GameObject*> objects;
+    std::vector<Animator*> animators;
+    Poker* poker = nullptr;
+};
+
+struct Step {
+    const char* what;
+    std::function<void(World&)> act;   // before the frames
+    int frames;
+    double delta = 1.0 / 60;
+};
+
+void ExpectSame(World& setAside, World& visited, const char* after)
+{
+    for (size_t i = 0; i < setAside.animators.size(); ++i) {
+        SCOPED_TRACE(std::string(after) + ", controller " + std::to_string(i));
+        EXPECT_EQ(setAside.animators[i]->CurrentStateName(), visited.animators[i]->CurrentStateName());
+        EXPECT_EQ(setAside.animators[i]->NormalizedTime(), visited.animators[i]->NormalizedTime());
+    }
+}
+
+TEST(AnimatorSystemTest, SetAsideControllersKeepTheTimeOfVisitedOnes)
+{
+    const std::vector<Step> steps{
+        {"standing", nullptr, 90},
+        {"longer than the kept deltas", nullptr, 2500},
+        {"uneven frames", nullptr, 37, 0.0437},
+        {"time scale 0", [](World& w) { w.engine.time().timeScale = 0; }, 20},
+        {"time scale 2", [](World& w) { w.engine.time().timeScale = 2; }, 45},
+        {"playing the current state", [](World& w) { w.animators[0]->Play("idle"); }, 30},
+        {"a switch", [](World& w) { w.animators[2]->Play("run"); }, 50},
+        {"a one-shot", [](World& w) { w.animators[0]->Play("pop"); }, 70},
+        {"a one-shot replayed from its middle", [](World& w) { w.animators[0]->Play("pop", 0.5f); }, 10},
+        {"disabled", [](World& w) { w.animators[2]->SetEnabled(false); }, 40},
+        {"enabled", [](World& w) { w.animators[2]->SetEnabled(true); }, 40},
+        {"deactivated", [](World& w) { w.objects[0]->SetActive(false); }, 25},
+        {"activated", [](World& w) { w.objects[0]->SetActive(true); }, 25},
+        {"under an inactive parent", [](World& w) { w.objects[2]->transform().SetParent(&w.shelf->transform(), false); }, 33},
+        {"back at the root", [](World& w) { w.objects[2]->transform().SetParent(nullptr, false); }, 33},
+        {"slower", [](World& w) { w.animators[2]->SetSpeed(0.37f); }, 60},
+        {"stopped", [](World& w) { w.animators[2]->SetSpeed(0); }, 20},
+        {"sped up", [](World& w) { w.animators[2]->SetSpeed(3); }, 20},
+        // Within the step, at the poked one's event: the one after it is advanced in the same step,
+        // the one before it in the next.
+        {"a receiver switching both", [](World& w) {
+             w.poker->action = [&w] { w.animators[0]->Play("run"); w.animators[2]->Play("idle"); };
+         }, 40},
+        {"a receiver restarting both", [](World& w) {
+             w.poker->action = [&w] { w.animators[0]->Play("run", 0.25f); w.animators[2]->Play("idle", 0.5f); };
+         }, 40},
+        {"a receiver disabling both", [](World& w) {
+             w.poker->action = [&w] { w.animators[0]->SetEnabled(false); w.animators[2]->SetEnabled(false); };
+         }, 40},
+        {"a receiver enabling both", [](World& w) {
+             w.poker->action = [&w] { w.animators[0]->SetEnabled(true); w.animators[2]->SetEnabled(true); };
+         }, 40},
+        {"a receiver shelving both", [](World& w) {
+             w.poker->action = [&w] {
+                 w.objects[0]->transform().SetParent(&w.shelf->transform(), false);
+                 w.objects[2]->transform().SetParent(&w.shelf->transform(), false);
+             };
+         }, 40},
+        {"a receiver taking both back", [](World& w) {
+             w.poker->action = [&w] {
+                 w.objects[0]->transform().SetParent(nullptr, false);
+                 w.objects[2]->transform().SetParent(nullptr, false);
+             };
+         }, 40},
+        {"a receiver deactivating both", [](World& w) {
+             w.poker->action = [&w] { w.objects[0]->SetActive(false); w.objects[2]->SetActive(false); };
+         }, 40},
+        {"a receiver activating both", [](World& w) {
+             w.poker->action = [&w] { w.objects[0]->SetActive(true); w.objects[2]->SetActive(true); };
+         }, 40},
+    };
+    World setAside(false), visited(true);
+    for (const Step& step : steps) {
+        if (step.act) {
+            step.act(setAside);
+            step.act(visited);
+        }
+        setAside.Run(step.frames, step.delta);
+        visited.Run(step.frames, step.delta);
+        ExpectSame(setAside, visited, step.what);
+        EXPECT_EQ(setAside.poker->action == nullptr, visited.poker->action == nullptr) << step.what;
+    }
+    EXPECT_EQ(visited.system->QuietCount(), 0);
+}
+
+TEST(AnimatorSystemTest, OnlyControllersWithSomethingToDoAreVisited)
+{
+    World w(false);
+    w.Run(2, 1.0 / 60);
+    EXPECT_EQ(w.system->QuietCount(), 2);   // the poked one has an event ahead in every loop
+    w.animators[0]->Play("pop");
+    EXPECT_EQ(w.system->QuietCount(), 1);
+    w.Run(60, 1.0 / 60);                    // played through: holds its last pose
+    EXPECT_EQ(w.system->QuietCount(), 2);
+    w.engine.Destroy(w.objects[2]);
+    w.Run(1, 1.0 / 60);
+    EXPECT_EQ(w.system->QuietCount(), 1);
+    EXPECT_EQ(w.system->AnimatorCount(), 2);
+}
+
+}  // namespace
+}  // namespace kestrel
