@@ -1,6 +1,7 @@
 #include "engine/physics/Physics.h"
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
 
 #include "engine/core/GameObject.h"
@@ -88,76 +89,132 @@ bool Physics::Raycast(const Ray& ray, float maxDistance, int layerMask, RaycastH
     return hit.collider != nullptr;
 }
 
-void Physics::PruneDestroyed()
+// The sweep's order: by the left edge, registration order among equals.
+bool Physics::Before(const SweepKey& a, const SweepKey& b)
 {
-    colliders.erase(std::remove_if(colliders.begin(), colliders.end(), [](const Ref<Collider>& r) { return !r; }),
-                    colliders.end());
+    return a.minX < b.minX || (!(b.minX < a.minX) && a.index < b.index);
 }
 
-void Physics::FindContacts(std::vector<Contact>& out)
+void Physics::FindContacts()
 {
     live.clear();
-    sweep.clear();
-    for (const Ref<Collider>& ref : colliders)
-        if (Collider* c = ref.Get(); c && MeetsAnyLayer(c->gameObject()->layer) && TakesPart(c)) {
-            const ColliderShape& shape = c->PlacedShape();
-            const int layer = c->gameObject()->layer;
-            sweep.push_back({0, uint32_t(live.size())});
-            live.push_back({c, &shape, shape.WorldBounds(), c->gameObject(), LayerBit(layer), collides[layer]});
-            sweep.back().minX = live.back().bounds.min.x;
-        }
-    // Sweep and prune along x; registration order among equals, so the pairs are met in the same
-    // order on every run.
-    std::sort(sweep.begin(), sweep.end(), [](const SweepKey& a, const SweepKey& b) {
-        return a.minX < b.minX || (!(b.minX < a.minX) && a.index < b.index);
-    });
-    for (size_t i = 0; i < sweep.size(); ++i) {
-        const LiveCollider& first = live[sweep[i].index];
-        for (size_t j = i + 1; j < sweep.size() && sweep[j].minX <= first.bounds.max.x; ++j) {
-            const LiveCollider& second = live[sweep[j].index];
-            if (!(first.meets & second.layerBit))
+    uint32_t present = 0;   // layers with a collider in this step
+    for (uint32_t bits = listed; bits; bits &= bits - 1)
+        byLayer[std::countr_zero(bits)].clear();
+    // Destroyed colliders leave the list here, the others keep their order.
+    size_t kept = 0;
+    for (size_t k = 0; k < colliders.size(); ++k) {
+        Collider* c = colliders[k].Get();
+        if (!c)
+            continue;
+        if (kept != k)
+            colliders[kept] = std::move(colliders[k]);
+        ++kept;
+        const int layer = c->gameObject()->layer;
+        if (!MeetsAnyLayer(layer) || !TakesPart(c))
+            continue;
+        const ColliderShape& shape = c->PlacedShape();
+        const Bounds bounds = shape.WorldBounds();
+        byLayer[layer].push_back({bounds.min.x, uint32_t(live.size())});
+        present |= LayerBit(layer);
+        live.push_back({c, &shape, bounds, c->gameObject()});
+    }
+    colliders.erase(colliders.begin() + std::ptrdiff_t(kept), colliders.end());
+    listed = present;
+
+    // Sweep and prune along x, one layer against each layer it meets, so that pairs the matrix rules
+    // out are never looked at. Every pair is tested with the earlier of the two in the sweep's order
+    // first, as one sweep over all colliders would.
+    auto test = [this](const LiveCollider& first, const LiveCollider& second) {
+        // Colliders of one object never touch each other [ours].
+        if (first.owner == second.owner)
+            return;
+        if (!first.bounds.Overlaps(second.bounds) || !first.shape->Overlaps(*second.shape))
+            return;
+        Collider* a = first.collider;
+        Collider* b = second.collider;
+        if (a->physicsId > b->physicsId)
+            std::swap(a, b);
+        found.push_back({{a->physicsId, b->physicsId}, a, b, a->isTrigger || b->isTrigger});
+    };
+    for (uint32_t bits = present; bits; bits &= bits - 1)
+        std::sort(byLayer[std::countr_zero(bits)].begin(), byLayer[std::countr_zero(bits)].end(), Before);
+    found.clear();
+    for (uint32_t ls = present; ls; ls &= ls - 1) {
+        const int l = std::countr_zero(ls);
+        const std::vector<SweepKey>& one = byLayer[l];
+        // The layers it meets from itself upward, so that each pair of layers is swept once.
+        for (uint32_t ms = present & collides[l] & ~(LayerBit(l) - 1); ms; ms &= ms - 1) {
+            const int m = std::countr_zero(ms);
+            if (m == l) {
+                for (size_t i = 0; i < one.size(); ++i) {
+                    const LiveCollider& first = live[one[i].index];
+                    for (size_t j = i + 1; j < one.size() && one[j].minX <= first.bounds.max.x; ++j)
+                        test(first, live[one[j].index]);
+                }
                 continue;
-            // Colliders of one object never touch each other [ours].
-            if (first.owner == second.owner)
-                continue;
-            if (!first.bounds.Overlaps(second.bounds) || !first.shape->Overlaps(*second.shape))
-                continue;
-            Collider* a = first.collider;
-            Collider* b = second.collider;
-            if (a->physicsId > b->physicsId)
-                std::swap(a, b);
-            out.push_back({{a->physicsId, b->physicsId}, Ref<Collider>(a), Ref<Collider>(b),
-                           a->isTrigger || b->isTrigger});
+            }
+            // Two sorted lists walked as one: whichever comes next meets the other list's
+            // colliders from its head on.
+            const std::vector<SweepKey>& other = byLayer[m];
+            size_t i = 0, j = 0;
+            while (i < one.size() && j < other.size()) {
+                const bool ownFirst = Before(one[i], other[j]);
+                const std::vector<SweepKey>& from = ownFirst ? one : other;
+                const std::vector<SweepKey>& against = ownFirst ? other : one;
+                size_t& at = ownFirst ? i : j;
+                const LiveCollider& first = live[from[at].index];
+                for (size_t k = ownFirst ? j : i; k < against.size() && against[k].minX <= first.bounds.max.x; ++k)
+                    test(first, live[against[k].index]);
+                ++at;
+            }
         }
     }
-    std::sort(out.begin(), out.end(), [](const Contact& x, const Contact& y) { return x.key < y.key; });
+    std::sort(found.begin(), found.end(), [](const Found& x, const Found& y) { return x.key < y.key; });
 }
 
 void Physics::FixedStep()
 {
-    PruneDestroyed();
+    FindContacts();
+
+    // Every event of the step is collected before any callback runs, so callbacks never see the
+    // pair lists half updated. Both lists are in key order: one walk splits them into the contacts
+    // that ended, those that go on (their handles move over) and those that began.
     std::vector<Contact> now;
     now.swap(spare);   // last step's list, emptied: its storage is reused
     now.clear();
-    FindContacts(now);
-
-    // Every event of the step is collected before any callback runs, so callbacks never see the
-    // pair lists half updated.
-    events.clear();
-    auto byKey = [](const Contact& x, const Contact& y) { return x.key < y.key; };
     ended.clear();
-    std::set_difference(touching.begin(), touching.end(), now.begin(), now.end(), std::back_inserter(ended), byKey);
+    begun.clear();
+    auto old = touching.begin();
+    for (const Found& f : found) {
+        for (; old != touching.end() && old->key < f.key; ++old)
+            ended.push_back(std::move(*old));
+        if (old != touching.end() && old->key == f.key) {
+            now.push_back(std::move(*old));
+            now.back().trigger = f.trigger;
+            ++old;
+        } else {
+            now.push_back({f.key, Ref<Collider>(f.a), Ref<Collider>(f.b), f.trigger});
+            begun.push_back(now.back());
+        }
+    }
+    for (; old != touching.end(); ++old)
+        ended.push_back(std::move(*old));
+    found.clear();
+
+    events.clear();
     for (Contact& c : ended)
         // A contact ends with a callback only when both colliders still take part; one that was
         // destroyed, disabled or deactivated ends it silently [ours].
         if (TakesPart(c.a.Get()) && TakesPart(c.b.Get()))
             events.push_back({Phase::End, std::move(c)});
-    begun.clear();
-    std::set_difference(now.begin(), now.end(), touching.begin(), touching.end(), std::back_inserter(begun), byKey);
     for (Contact& c : begun)
         events.push_back({Phase::Begin, std::move(c)});
-    spare = std::move(touching);
-    touching = std::move(now);
+    ended.clear();
+    begun.clear();
+    touching.swap(now);
+    spare = std::move(now);   // the list before, its handles let go of
+    spare.clear();
 
     // By index: the callbacks cannot add events, but the list is this object's own.
     for (size_t i = 0; i < events.size(); ++i)

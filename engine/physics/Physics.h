@@ -67,9 +67,9 @@ private:
     };
     void CollectHandlers(GameObject* object, std::vector<Handler>& out);
 
-    void FindContacts(std::vector<Contact>& out);
+    // This step's touching pairs into found, in key order; destroyed colliders leave the list.
+    void FindContacts();
     void Deliver(const Event& event);
-    void PruneDestroyed();
 
     Engine& engine;
     std::vector<Ref<Collider>> colliders;   // registration order; entries read as none once destroyed
@@ -81,15 +81,21 @@ private:
         const ColliderShape* shape;         // kept by the collider until it moves
         Bounds bounds;
         const GameObject* owner;
-        uint32_t layerBit;                  // 1 << layer
-        uint32_t meets;                     // the layers its layer collides with
     };
     std::vector<LiveCollider> live;         // registration order
     struct SweepKey {                       // sorted in place of the colliders themselves
         float minX;
         uint32_t index;                     // into live, which is in registration order
     };
-    std::vector<SweepKey> sweep;
+    static bool Before(const SweepKey& a, const SweepKey& b);
+    std::vector<SweepKey> byLayer[MAX_LAYERS];   // this step's colliders of each layer, in the sweep's order
+    uint32_t listed = 0;                    // the layers whose lists hold last step's colliders
+    struct Found {                          // a touching pair, before it is looked up among the known ones
+        PairKey key;
+        Collider *a, *b;
+        bool trigger;
+    };
+    std::vector<Found> found;
     // Scratch of one step, kept for its storage.
     std::vector<Contact> ended, begun;
     std::vector<Event> events;

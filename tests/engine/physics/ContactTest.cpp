@@ -257,34 +257,50 @@ TEST_F(ContactTest, CallbackDisablingItsColliderDropsItsLaterEventsOfTheStep)
 
 TEST_F(ContactTest, SweepFindsExactlyThePairsABruteForceCheckFinds)
 {
-    // 50 shapes of all kinds scattered over a small board, moved for a few steps.
+    // 50 shapes of all kinds scattered over a small board, moved for a few steps; first all on one
+    // layer, then spread over four layers, some meeting themselves, some only another one, one none.
+    struct Case {
+        int layers;
+        std::vector<std::pair<int, int>> apart;   // layer pairs switched off
+    };
+    const Case cases[] = {{1, {}}, {4, {{0, 2}, {0, 3}, {1, 1}, {1, 2}, {1, 3}, {2, 2}, {3, 3}}}};
     uint32_t seed = 12345;
     auto next = [&] {
         seed = seed * 1664525u + 1013904223u;
         return float(seed >> 8) / float(1u << 24);
     };
-    std::vector<Collider*> all;
-    for (int i = 0; i < 50; ++i) {
-        Vector3 at{next() * 8, next() * 2, next() * 8};
-        std::string name = std::to_string(i);
-        if (i % 3 == 0)
-            all.push_back(Box(name.c_str(), at, {0.5f + next(), 0.5f + next(), 0.5f + next()}));
-        else if (i % 3 == 1)
-            all.push_back(Sphere(name.c_str(), at, 0.3f + next() * 0.5f));
-        else
-            all.push_back(Capsule(name.c_str(), at, 0.3f, 1 + next()));
-        all.back()->transform().SetLocalRotation(Quaternion::Euler(next() * 90, next() * 90, 0));
-    }
-    for (int step = 0; step < 4; ++step) {
-        for (Collider* c : all)
-            c->transform().SetLocalPosition(c->transform().localPosition() + Vector3{next() - 0.5f, 0, next() - 0.5f});
-        StepFixed();
-        int expected = 0;
-        for (size_t i = 0; i < all.size(); ++i)
-            for (size_t j = i + 1; j < all.size(); ++j)
-                expected += all[i]->WorldShape().Overlaps(all[j]->WorldShape());
-        EXPECT_EQ(physics.ContactCount(), expected) << "step " << step;
-        EXPECT_GT(expected, 0);
+    for (const Case& c : cases) {
+        for (auto [a, b] : c.apart)
+            physics.SetLayerCollision(a, b, false);
+        std::vector<Collider*> all;
+        for (int i = 0; i < 50; ++i) {
+            Vector3 at{next() * 8, next() * 2, next() * 8};
+            std::string name = std::to_string(i);
+            if (i % 3 == 0)
+                all.push_back(Box(name.c_str(), at, {0.5f + next(), 0.5f + next(), 0.5f + next()}));
+            else if (i % 3 == 1)
+                all.push_back(Sphere(name.c_str(), at, 0.3f + next() * 0.5f));
+            else
+                all.push_back(Capsule(name.c_str(), at, 0.3f, 1 + next()));
+            all.back()->transform().SetLocalRotation(Quaternion::Euler(next() * 90, next() * 90, 0));
+            all.back()->gameObject()->layer = (i * 7) % c.layers;
+        }
+        for (int step = 0; step < 4; ++step) {
+            for (Collider* o : all)
+                o->transform().SetLocalPosition(o->transform().localPosition() + Vector3{next() - 0.5f, 0, next() - 0.5f});
+            StepFixed();
+            int expected = 0;
+            for (size_t i = 0; i < all.size(); ++i)
+                for (size_t j = i + 1; j < all.size(); ++j)
+                    expected += physics.GetLayerCollision(all[i]->gameObject()->layer, all[j]->gameObject()->layer) &&
+                                all[i]->WorldShape().Overlaps(all[j]->WorldShape());
+            EXPECT_EQ(physics.ContactCount(), expected) << c.layers << " layers, step " << step;
+            EXPECT_GT(expected, 0);
+        }
+        for (Collider* o : all)
+            engine.Destroy(o->gameObject());
+        StepFixed(2);   // gone at the end of the first step
+        EXPECT_EQ(physics.ContactCount(), 0);
     }
 }
 
