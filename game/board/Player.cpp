@@ -1,6 +1,7 @@
 #include "game/board/Player.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "engine/core/Engine.h"
 #include "engine/physics/Collider.h"
@@ -110,7 +111,7 @@ kestrel::Routine Player::AttackEnumerator()
         const float stopping = ShootTemplate ? shootRange : contact;
         if (agent)
             agent->stoppingDistance = stopping;
-        transform().LookAt({targetPos.x, transform().position().y, targetPos.z});
+        Face({targetPos.x, transform().position().y, targetPos.z});
         const float d = Vector3::Distance(transform().position(), targetPos) / 1.1f;
         if (stopping < d)
             Play("run");
@@ -122,6 +123,29 @@ kestrel::Routine Player::AttackEnumerator()
     }
 }
 
+namespace {
+// Bit for bit: the kept rotation is reused only for exactly the inputs it came from.
+template <class T>
+bool Same(const T& a, const T& b) { return std::memcmp(&a, &b, sizeof(T)) == 0; }
+}  // namespace
+
+void Player::Face(Vector3 point)
+{
+    kestrel::Transform& t = transform();
+    const Vector3 direction = point - t.position();
+    if (!(direction.SqrMagnitude() > 1e-12f))
+        return;
+    const kestrel::Transform* parent = t.parent();
+    const kestrel::Quaternion parentRotation = parent ? parent->rotation() : kestrel::Quaternion::Identity();
+    if (facing.known && facing.hasParent == (parent != nullptr) && Same(facing.direction, direction) &&
+        Same(facing.parentRotation, parentRotation)) {
+        t.SetLocalRotation(facing.local);   // what LookAt would write
+        return;
+    }
+    t.SetRotation(kestrel::Quaternion::LookRotation(direction));
+    facing = {direction, parentRotation, parent != nullptr, t.localRotation(), true};
+}
+
 Player* Player::GetNearTarget(Player* current) const
 {
     GameManager* gm = GameManager::Instance();
@@ -130,15 +154,21 @@ Player* Player::GetNearTarget(Player* current) const
     const auto& opponents = isEnemy ? gm->friends : gm->enemies;
     const Vector3 at = transform().position();
     Player* nearest = nullptr;
-    float nearestDistance = 0;
+    float nearestDistance = 0, nearestSq = 0;
     for (const auto& ref : opponents) {
         Player* p = ref.Get();
         if (!p || p->state == State::DEAD)
             continue;
-        float d = Vector3::Distance(at, p->transform().position());
+        // The distance is compared as the root of the square, and the root only for a square that
+        // is smaller: a smaller square can still round to the same root, which is a tie.
+        const float sq = (at - p->transform().position()).SqrMagnitude();
+        if (nearest && !(sq < nearestSq))
+            continue;
+        const float d = std::sqrt(sq);
         if (!nearest || d < nearestDistance) {   // the first in roster order wins a tie
             nearest = p;
             nearestDistance = d;
+            nearestSq = sq;
         }
     }
     if (!current || current->state == State::DEAD)
