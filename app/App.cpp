@@ -148,6 +148,7 @@ std::optional<std::string> App::SetUp()
         // No audio device: the sounds are only named (in the dump), so none is synthesised.
         sounds = std::make_unique<TovikKestrel::GameSounds>(TovikKestrel::GameSounds::NamesOnly());
         audio = std::make_unique<SilentAudioBackend>();
+        eng->SetService<TovikKestrel::TurnlessBars>(&turnlessBars);   // no frames shown: no bar is seen turning
     } else {
         sounds = std::make_unique<TovikKestrel::GameSounds>(TovikKestrel::GameSounds::Synthesize());
         audio = SdlAudioBackend::Open();                  // silent, after one log line, without a device

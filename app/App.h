@@ -10,6 +10,7 @@
 #include "engine/audio/AudioBackend.h"
 #include "game/balance/GameData.h"
 #include "ui/GameSounds.h"
+#include "ui/LookAtCamera.h"
 #include "ui/PlayedSounds.h"
 
 namespace kestrel {
@@ -72,6 +73,7 @@ private:
     std::unique_ptr<TovikKestrel::GameSounds> sounds;
     std::unique_ptr<AudioBackend> audio;
     TovikKestrel::PlayedSounds playedSounds;   // what the dump reports as "sounds"; kept only with a script
+    TovikKestrel::TurnlessBars turnlessBars;   // set in headless runs
     std::unique_ptr<Engine> eng;
     std::unique_ptr<CurlHttpClient> http;
     std::unique_ptr<sdk::RemoteConfigService> remoteConfig;

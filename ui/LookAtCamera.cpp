@@ -1,9 +1,16 @@
 #include "ui/LookAtCamera.h"
 
+#include "engine/core/Engine.h"
 #include "engine/core/Transform.h"
 #include "engine/render/Camera.h"
 
 namespace TovikKestrel {
+
+void LookAtCamera::Awake()
+{
+    if (engine().Service<TurnlessBars>())
+        SetEnabled(false);
+}
 
 void LookAtCamera::LateUpdate()
 {

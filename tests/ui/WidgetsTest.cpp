@@ -166,6 +166,16 @@ TEST_F(WidgetsTest, LookAtCameraFacesTheCameraWithoutItsSidewaysOffset)
     EXPECT_NEAR(forward.x, expected.x, 1e-5f);
     EXPECT_NEAR(forward.y, expected.y, 1e-5f);
     EXPECT_NEAR(forward.z, expected.z, 1e-5f);
+
+    // In a run that shows no frames a bar is switched off when it wakes, and stays as it is.
+    TurnlessBars turnless;
+    engine.SetService<TurnlessBars>(&turnless);
+    kestrel::GameObject* unseen = engine.CreateGameObject("PlayerCanvas");
+    unseen->transform().SetPosition({1, 2, 0});
+    auto* look = unseen->AddComponent<LookAtCamera>();
+    engine.Step(FRAME);
+    EXPECT_FALSE(look->enabled());
+    EXPECT_EQ(unseen->transform().rotation(), kestrel::Quaternion::Identity());
 }
 
 }  // namespace
