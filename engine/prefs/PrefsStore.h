@@ -1,13 +1,16 @@
 #pragma once
 // The preferences store: typed integers, floats and texts by key. One value of one type per key;
 // a set overwrites value and type; a typed get returns the default when the key holds another
-// type. Reads see writes at once. Save() makes everything written so far durable in one step.
+// type. Reads see writes at once; a set that leaves the key as it was (the same type and the same
+// bits) changes nothing, so the next save has nothing to write for it. Save() makes everything
+// written so far durable in one step.
 // One player action may write many keys and ask for several saves on the way; a PrefsTransaction
 // around the action turns those saves into one, at its end, so a kill leaves the store as it was
 // before the action or after it, never in between.
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -19,14 +22,15 @@ class PrefsStore {
 public:
     virtual ~PrefsStore() = default;
 
-    virtual int32_t GetInt(const std::string& key, int32_t defaultValue = 0) const = 0;
-    virtual float GetFloat(const std::string& key, float defaultValue = 0.0f) const = 0;
-    virtual std::string GetString(const std::string& key, const std::string& defaultValue = "") const = 0;
-    virtual void SetInt(const std::string& key, int32_t value) = 0;
-    virtual void SetFloat(const std::string& key, float value) = 0;
-    virtual void SetString(const std::string& key, const std::string& value) = 0;
-    virtual bool HasKey(const std::string& key) const = 0;
-    virtual void DeleteKey(const std::string& key) = 0;
+    // Keys are looked up as they are given (a literal costs no copy).
+    virtual int32_t GetInt(std::string_view key, int32_t defaultValue = 0) const = 0;
+    virtual float GetFloat(std::string_view key, float defaultValue = 0.0f) const = 0;
+    virtual std::string GetString(std::string_view key, const std::string& defaultValue = "") const = 0;
+    virtual void SetInt(std::string_view key, int32_t value) = 0;
+    virtual void SetFloat(std::string_view key, float value) = 0;
+    virtual void SetString(std::string_view key, const std::string& value) = 0;
+    virtual bool HasKey(std::string_view key) const = 0;
+    virtual void DeleteKey(std::string_view key) = 0;
     virtual void DeleteAll() = 0;
     // Writes to persistent storage; a no-op for the in-memory form. Returns false when the write failed
     // (logged by the store); the values stay in memory and the next save tries again. Inside a
@@ -35,7 +39,7 @@ public:
 
     // Every key with its value, sorted by key (for the automation dump and tests).
     virtual std::vector<std::pair<std::string, PrefValue>> Entries() const = 0;
-    virtual std::optional<PrefValue> Get(const std::string& key) const = 0;
+    virtual std::optional<PrefValue> Get(std::string_view key) const = 0;
 
     // How many saves outside a transaction went to storage so far (for tests of one commit per action).
     int CommitCount() const { return commits_; }

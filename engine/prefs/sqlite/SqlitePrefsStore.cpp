@@ -367,42 +367,42 @@ SqlitePrefsStore::SqlitePrefsStore(fs::path path, std::unique_ptr<Db> db, Memory
 
 SqlitePrefsStore::~SqlitePrefsStore() { Commit(); }
 
-int32_t SqlitePrefsStore::GetInt(const std::string& key, int32_t defaultValue) const
+int32_t SqlitePrefsStore::GetInt(std::string_view key, int32_t defaultValue) const
 {
     return values_.GetInt(key, defaultValue);
 }
 
-float SqlitePrefsStore::GetFloat(const std::string& key, float defaultValue) const
+float SqlitePrefsStore::GetFloat(std::string_view key, float defaultValue) const
 {
     return values_.GetFloat(key, defaultValue);
 }
 
-std::string SqlitePrefsStore::GetString(const std::string& key, const std::string& defaultValue) const
+std::string SqlitePrefsStore::GetString(std::string_view key, const std::string& defaultValue) const
 {
     return values_.GetString(key, defaultValue);
 }
 
-void SqlitePrefsStore::SetInt(const std::string& key, int32_t value)
+void SqlitePrefsStore::SetInt(std::string_view key, int32_t value)
 {
-    values_.SetInt(key, value);
-    MarkDirty(key);
+    if (values_.Set(key, value))
+        MarkDirty(key);
 }
 
-void SqlitePrefsStore::SetFloat(const std::string& key, float value)
+void SqlitePrefsStore::SetFloat(std::string_view key, float value)
 {
-    values_.SetFloat(key, value);
-    MarkDirty(key);
+    if (values_.Set(key, value))
+        MarkDirty(key);
 }
 
-void SqlitePrefsStore::SetString(const std::string& key, const std::string& value)
+void SqlitePrefsStore::SetString(std::string_view key, const std::string& value)
 {
-    values_.SetString(key, value);
-    MarkDirty(key);
+    if (values_.Set(key, value))
+        MarkDirty(key);
 }
 
-bool SqlitePrefsStore::HasKey(const std::string& key) const { return values_.HasKey(key); }
+bool SqlitePrefsStore::HasKey(std::string_view key) const { return values_.HasKey(key); }
 
-void SqlitePrefsStore::DeleteKey(const std::string& key)
+void SqlitePrefsStore::DeleteKey(std::string_view key)
 {
     if (!values_.HasKey(key))
         return;
@@ -436,14 +436,14 @@ bool SqlitePrefsStore::Commit()
     if (clearAll_ && !db.Run(db.removeAll.get()))
         return failed("delete all");
     for (const std::string& key : dirty_) {
-        std::optional<PrefValue> value = values_.Get(key);
+        const PrefValue* value = values_.Find(key);
         sqlite3_stmt* stmt = value ? db.upsert.get() : db.remove.get();
         sqlite3_bind_text64(stmt, 1, key.data(), key.size(), SQLITE_STATIC, SQLITE_UTF8);
         if (value) {
-            if (const int32_t* i = std::get_if<int32_t>(&*value)) {
+            if (const int32_t* i = std::get_if<int32_t>(value)) {
                 sqlite3_bind_int(stmt, 2, kStoredInt);
                 sqlite3_bind_int(stmt, 3, *i);
-            } else if (const float* f = std::get_if<float>(&*value)) {
+            } else if (const float* f = std::get_if<float>(value)) {
                 sqlite3_bind_int(stmt, 2, kStoredFloat);
                 sqlite3_bind_double(stmt, 3, double(*f));  // NaN becomes NULL; ReadRow maps it back
             } else {
@@ -464,6 +464,6 @@ bool SqlitePrefsStore::Commit()
 
 std::vector<std::pair<std::string, PrefValue>> SqlitePrefsStore::Entries() const { return values_.Entries(); }
 
-std::optional<PrefValue> SqlitePrefsStore::Get(const std::string& key) const { return values_.Get(key); }
+std::optional<PrefValue> SqlitePrefsStore::Get(std::string_view key) const { return values_.Get(key); }
 
 }  // namespace kestrel

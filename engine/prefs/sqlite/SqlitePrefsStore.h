@@ -23,17 +23,17 @@ public:
     SqlitePrefsStore(const SqlitePrefsStore&) = delete;
     SqlitePrefsStore& operator=(const SqlitePrefsStore&) = delete;
 
-    int32_t GetInt(const std::string& key, int32_t defaultValue = 0) const override;
-    float GetFloat(const std::string& key, float defaultValue = 0.0f) const override;
-    std::string GetString(const std::string& key, const std::string& defaultValue = "") const override;
-    void SetInt(const std::string& key, int32_t value) override;
-    void SetFloat(const std::string& key, float value) override;
-    void SetString(const std::string& key, const std::string& value) override;
-    bool HasKey(const std::string& key) const override;
-    void DeleteKey(const std::string& key) override;
+    int32_t GetInt(std::string_view key, int32_t defaultValue = 0) const override;
+    float GetFloat(std::string_view key, float defaultValue = 0.0f) const override;
+    std::string GetString(std::string_view key, const std::string& defaultValue = "") const override;
+    void SetInt(std::string_view key, int32_t value) override;
+    void SetFloat(std::string_view key, float value) override;
+    void SetString(std::string_view key, const std::string& value) override;
+    bool HasKey(std::string_view key) const override;
+    void DeleteKey(std::string_view key) override;
     void DeleteAll() override;
     std::vector<std::pair<std::string, PrefValue>> Entries() const override;
-    std::optional<PrefValue> Get(const std::string& key) const override;
+    std::optional<PrefValue> Get(std::string_view key) const override;
 
     // Where a bad store file found at open was moved to, if one was.
     std::optional<std::filesystem::path> MovedAsidePath() const { return movedAside_; }
@@ -47,15 +47,21 @@ private:
     struct Db;  // the connection and its statements; keeps sqlite3.h out of this header
     SqlitePrefsStore(std::filesystem::path path, std::unique_ptr<Db> db, MemoryPrefsStore values);
 
-    void MarkDirty(const std::string& key) { dirty_.insert(key); }
+    // A key that differs from the file from here on (until the next good save).
+    void MarkDirty(std::string_view key)
+    {
+        if (dirty_.find(key) == dirty_.end())
+            dirty_.emplace(key);
+    }
 
     std::filesystem::path path_;
     std::unique_ptr<Db> db_;
     MemoryPrefsStore values_;  // the truth for reads: the file plus everything pending
     // Pending since the last good save: a wipe of the table (applied first), then each key here is
-    // written from values_ or deleted when values_ no longer has it.
+    // written from values_ or deleted when values_ no longer has it. A key not here holds in
+    // values_ what the file holds, so a set that leaves values_ as it was marks nothing.
     bool clearAll_ = false;
-    std::set<std::string> dirty_;
+    std::set<std::string, std::less<>> dirty_;
     std::optional<std::filesystem::path> movedAside_;
 };
 

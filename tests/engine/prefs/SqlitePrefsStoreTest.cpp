@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <fstream>
 #include <functional>
 #include <random>
@@ -121,6 +122,42 @@ TEST(SqlitePrefsStore, SavesInsideATransactionBecomeOneCommitAtItsEnd)
     }
     EXPECT_EQ(store->CommitCount(), 1);
     EXPECT_EQ(onDisk(), (Entries{{"army", std::string("1|")}, {"coins", 0.0f}, {"trial", int32_t(2)}}));
+}
+
+// A set that leaves a key as it was (same type, same bits) writes nothing: the rows that another
+// writer changed behind the store's back stay changed. Any other set, and every set after a wipe,
+// is written.
+TEST(SqlitePrefsStore, SetsThatChangeNothingWriteNothing)
+{
+    TempDir dir;
+    auto store = SqlitePrefsStore::Open(dir.path);
+    ASSERT_NE(store, nullptr);
+    store->SetInt("level", 3);
+    store->SetFloat("zero", 0.0f);
+    store->SetString("army", "1|");
+    ASSERT_TRUE(store->Save());
+    RawExec(store->FilePath(), "UPDATE prefs SET value = 'behind' WHERE type = 3;"
+                               "UPDATE prefs SET value = 7 WHERE key = 'level';"
+                               "UPDATE prefs SET value = 9.5 WHERE key = 'zero';");
+    store->SetInt("level", 3);
+    store->SetFloat("zero", 0.0f);
+    store->SetString("army", "1|");
+    ASSERT_TRUE(store->Save());
+    const Entries behind{{"army", std::string("behind")}, {"level", int32_t(7)}, {"zero", 9.5f}};
+    EXPECT_EQ(SqlitePrefsStore::Open(dir.path)->Entries(), behind);
+
+    store->SetFloat("level", 3.0f);   // another type
+    store->SetFloat("zero", -0.0f);   // other bits
+    ASSERT_TRUE(store->Save());
+    const Entries changed{{"army", std::string("behind")}, {"level", 3.0f}, {"zero", -0.0f}};
+    auto reopened = SqlitePrefsStore::Open(dir.path)->Entries();
+    EXPECT_EQ(reopened, changed);
+    EXPECT_TRUE(std::signbit(std::get<float>(reopened[2].second)));
+
+    store->DeleteAll();
+    store->SetString("army", "1|");   // what the store held before the wipe, but the wipe clears the file
+    ASSERT_TRUE(store->Save());
+    EXPECT_EQ(SqlitePrefsStore::Open(dir.path)->Entries(), (Entries{{"army", std::string("1|")}}));
 }
 
 TEST(SqlitePrefsStore, CrashBeforeSaveKeepsThePreviousSave)
