@@ -32,6 +32,14 @@ void Component::SetEnabled(bool value)
 }
 
 
+void Component::AskForFrameHooks(unsigned wanted)
+{
+    const unsigned before = asked;
+    asked = wanted & (UPDATE | LATE_UPDATE | FIXED_UPDATE);
+    if (owner && asked != before)
+        owner->engine().FrameHooksAsked(this, before);
+}
+
 RoutineHandle Component::StartRoutine(Routine routine)
 {
     if (!owner || !owner->activeInHierarchy())

@@ -41,7 +41,7 @@ public:
 class Component : public Object {
 public:
     Component() = default;
-    Component(const Component& other) : Object(other), isEnabled(other.isEnabled) {}
+    Component(const Component& other) : Object(other), isEnabled(other.isEnabled), asked(other.asked) {}
     ~Component() override = default;
 
     virtual void Awake() {}
@@ -78,6 +78,12 @@ public:
     // Which per-frame hooks a class overrides; the frame passes skip the others.
     enum FrameHook : unsigned { UPDATE = 1, LATE_UPDATE = 2, FIXED_UPDATE = 4 };
     virtual unsigned FrameHooks() const { return UPDATE | LATE_UPDATE | FIXED_UPDATE; }
+    // The frame hooks this component asks for, among those its class overrides: all of them until
+    // it says otherwise. One with nothing to do in a hook for a while (until a change it is told
+    // of) stops asking for it, and costs its pass nothing, and asks again when told. Like enabling,
+    // asking again is seen by a pass when it reaches the component's place in creation order.
+    void AskForFrameHooks(unsigned wanted);
+    unsigned AskedFrameHooks() const { return asked; }
 
     // A small number per concrete class, taken at its first use in the process; 0 for a class
     // without one (ComponentCast then always asks the language).
@@ -92,6 +98,7 @@ private:
     bool awoken = false;
     bool started = false;
     unsigned hooks = UPDATE | LATE_UPDATE | FIXED_UPDATE;   // FrameHooks(), taken when registered
+    unsigned asked = UPDATE | LATE_UPDATE | FIXED_UPDATE;
     uint64_t order = 0;   // creation order: components run in it within each pass
 };
 

@@ -395,7 +395,7 @@ void Engine::Pass(unsigned which, Hook hook)
         kept.epoch = epoch;
         for (size_t i = 0; i < count; ++i) {
             Component* c = list[i];
-            if (!(c && c->started && c->isEnabled && c->owner->activeInHierarchy()))
+            if (!Due(c, which))
                 continue;
             kept.positions.push_back(uint32_t(i));
             hook(c);
@@ -409,12 +409,45 @@ void Engine::Pass(unsigned which, Hook hook)
     kept.valid = !changed;
     for (size_t i = resumeAt; i < count; ++i) {
         Component* c = list[i];
-        if (c && c->started && c->isEnabled && c->owner->activeInHierarchy())
+        if (Due(c, which))
             hook(c);
     }
     --passDepth;
     if (needsCompact)
         CompactComponentLists();
+}
+
+void Engine::FrameHooksAsked(Component* c, unsigned before)
+{
+    const unsigned changed = (before ^ c->asked) & c->hooks;
+    if (!changed)
+        return;
+    // Inside a pass, or with nulls left in the lists, the passes look afresh; between frames the
+    // kept lists take the component in or out at its place, so asking often costs no rescan.
+    if (passDepth > 0 || needsCompact) {
+        ++passState;
+        return;
+    }
+    const uint64_t epoch = GameObject::HierarchyEpoch();
+    for (unsigned h = 0; h < 3; ++h) {
+        const unsigned bit = 1u << h;
+        DueList& kept = due[h];
+        if (!(changed & bit) || !kept.valid || kept.passState != passState || kept.epoch != epoch)
+            continue;   // a stale list is made afresh by its next pass
+        const std::vector<Component*>& list = hookLists[h];
+        auto at = std::lower_bound(list.begin(), list.end(), c->order,
+                                   [](const Component* x, uint64_t order) { return x->order < order; });
+        if (at == list.end() || *at != c)
+            continue;
+        const auto index = uint32_t(at - list.begin());
+        auto slot = std::lower_bound(kept.positions.begin(), kept.positions.end(), index);
+        const bool listed = slot != kept.positions.end() && *slot == index;
+        const bool isDue = Due(c, bit);
+        if (isDue && !listed)
+            kept.positions.insert(slot, index);
+        else if (!isDue && listed)
+            kept.positions.erase(slot);
+    }
 }
 
 template <class Dead>

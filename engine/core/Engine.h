@@ -169,6 +169,8 @@ public:
     void StartCandidatesChanged() { startScanNeeded = true; }
     // A component was enabled or disabled: the frame passes look at their lists afresh.
     void PassStateChanged() { ++passState; }
+    // A component asks for other frame hooks than before: the kept due lists take it in or out.
+    void FrameHooksAsked(Component* component, unsigned before);
 
 private:
     void SwitchScene();
@@ -212,6 +214,11 @@ private:
     };
     DueList due[3];
     uint64_t passState = 0;
+    // Called in the pass over that hook when its turn comes.
+    static bool Due(const Component* c, unsigned hook)
+    {
+        return c && c->started && c->isEnabled && (c->asked & hook) && c->owner->activeInHierarchy();
+    }
     bool PassStateIs(uint64_t state, uint64_t epoch) const
     {
         return passState == state && GameObject::HierarchyEpoch() == epoch;

@@ -1,6 +1,6 @@
-// A frame pass calls the components whose turn has come in creation order, each looked at when its
-// turn comes: a change made by one component's hook applies to those after it in the same pass
-// and to those before it from the next frame. The pass keeps what it found due between frames in
+// A frame pass calls the components whose turn has come (started, enabled, active, asking for that
+// hook) in creation order, each looked at when its turn comes: a change made by one component's
+// hook applies to those after it in the same pass and to those before it from the next frame. The pass keeps what it found due between frames in
 // which nothing changed, so every case runs after quiet frames, with the change made inside a hook
 // and between frames.
 #include <gtest/gtest.h>
@@ -10,7 +10,7 @@
 namespace kestrel::coretest {
 namespace {
 
-enum class Action { Disable, Enable, Deactivate, Activate, DestroyNow, Reparent, AddNew };
+enum class Action { Disable, Enable, Deactivate, Activate, DestroyNow, Reparent, AddNew, StopAsking, Ask };
 
 struct Case {
     const char* name;
@@ -37,6 +37,8 @@ void Apply(Action action, Probe& target, Engine& engine, GameObject* holder)
     case Action::DestroyNow: engine.DestroyImmediate(target.gameObject()); break;
     case Action::Reparent: target.transform().SetParent(&holder->transform()); break;   // under an inactive holder
     case Action::AddNew: target.gameObject()->AddComponent<Probe>(target.log); break;   // starts next frame
+    case Action::StopAsking: target.AskForFrameHooks(Component::LATE_UPDATE | Component::FIXED_UPDATE); break;
+    case Action::Ask: target.AskForFrameHooks(Component::UPDATE | Component::LATE_UPDATE | Component::FIXED_UPDATE); break;
     }
 }
 
@@ -62,6 +64,8 @@ TEST_P(PassOrderTest, AChangeReachesLaterComponentsInTheSamePassAndEarlierOnesNe
         if (!c.targetStartsActive) {
             if (c.action == Action::Enable)
                 target->SetEnabled(false);
+            else if (c.action == Action::Ask)
+                target->AskForFrameHooks(Component::LATE_UPDATE);
             else
                 target->gameObject()->SetActive(false);
             for (int i = 0; i < 3; ++i)
@@ -119,7 +123,11 @@ INSTANTIATE_TEST_SUITE_P(Changes, PassOrderTest, ::testing::Values(
     Case{"ReparentEarlier", Action::Reparent, true, true, 1, 0},
     Case{"ReparentLater", Action::Reparent, false, true, 0, 0},
     Case{"AddEarlier", Action::AddNew, true, true, 1, 2},   // the new one starts the frame after
-    Case{"AddLater", Action::AddNew, false, true, 1, 2}),
+    Case{"AddLater", Action::AddNew, false, true, 1, 2},
+    Case{"StopAskingEarlier", Action::StopAsking, true, true, 1, 0},
+    Case{"StopAskingLater", Action::StopAsking, false, true, 0, 0},
+    Case{"AskEarlier", Action::Ask, true, false, 0, 1},
+    Case{"AskLater", Action::Ask, false, false, 1, 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
