@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cassert>
 #include <mutex>
+#include <optional>
 #include <unordered_map>
 
 #include "engine/core/Log.h"
@@ -307,7 +308,19 @@ void Engine::RegisterComponent(Component* component)
 // Within a step, components run in creation order, which for a built scene is build order [ours].
 void Engine::Step(double realDelta)
 {
-    Scope scope(*this);
+    // Usually this engine is current already; then there is nothing to look up at the end.
+    std::optional<Scope> scope;
+    if (currentEngine != this)
+        scope.emplace(*this);
+    struct Current {
+        Engine* self;
+        bool wasCurrent;
+        ~Current()
+        {
+            if (wasCurrent)
+                currentEngine = self;   // as a scope would restore it: this engine is alive
+        }
+    } current{this, !scope};
     if (sceneManager.pending)
         SwitchScene();
     clockTime.BeginFrame(realDelta);

@@ -67,6 +67,8 @@ bool MainThreadQueue::WaitNoWork(std::chrono::milliseconds timeout)
 bool MainThreadQueue::WaitIdle(std::chrono::milliseconds timeout)
 {
     std::unique_lock lock(mutex);
+    if (inFlight.empty())
+        return true;   // the common frame: nothing to wait for, and no clock to read
     const TimePoint end = std::chrono::steady_clock::now() + timeout;
     for (;;) {
         const TimePoint now = std::chrono::steady_clock::now();
