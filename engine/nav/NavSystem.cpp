@@ -54,18 +54,6 @@ void NavSystem::SetBounds(float x0, float z0, float x1, float z1)
     maxZ = std::max(z0, z1);
 }
 
-Vector3 NavSystem::ClampToBoard(Vector3 p, float radius) const
-{
-    if (!bounded)
-        return {p.x, 0, p.z};
-    auto clampAxis = [radius](float v, float lo, float hi) {
-        lo += radius;
-        hi -= radius;
-        return lo > hi ? (lo + hi) * 0.5f : std::clamp(v, lo, hi);   // board narrower than the agent
-    };
-    return {clampAxis(p.x, minX, maxX), 0, clampAxis(p.z, minZ, maxZ)};
-}
-
 void NavSystem::Register(NavMeshAgent* agent)
 {
     if (!agent || agent->registered)
@@ -94,7 +82,8 @@ void NavSystem::Animate()
     }
     for (Mover& m : movers)
         m.preferred = PreferredVelocity(*m.agent, m.position, dt);
-    // Each pair once: b - a is exactly -(a - b), so both agents of a pair see the same bits.
+    // Each pair once: b - a is exactly -(a - b), so both agents of a pair see the same bits, the
+    // bits Avoid would get from the pair's own difference.
     const size_t n = movers.size();
     pairDistSq.resize(n * n);
     for (size_t i = 0; i < n; ++i) {
@@ -203,7 +192,7 @@ NavSystem::Vec2 NavSystem::Avoid(size_t self, float dt)
                                                                                 : 0.5f + EQUAL_SHARE_TILT;
         const Vec2 relPos = b.position - a.position;
         const Vec2 relVel = a.velocity - b.velocity;
-        const float distSq = LengthSq(relPos);
+        const float distSq = nearest[n].distSq;   // LengthSq(relPos), bit for bit: see Animate
         const float r = a.radius + b.radius;
         const float reach = (maxSpeed + std::max(0.0f, b.speed)) * timeHorizon + r;
         if (distSq > reach * reach)

@@ -6,6 +6,7 @@
 // Cost: O(n²) distance checks over the enabled agents per frame, but only the few nearest of each
 // agent's neighbours are sorted and turned into constraints; no allocation once the scratch arrays
 // have grown.
+#include <algorithm>
 #include <vector>
 
 #include "engine/core/Engine.h"
@@ -21,7 +22,12 @@ public:
     // The walkable rectangle; agents keep their radius inside it. Unbounded until set.
     void SetBounds(float minX, float minZ, float maxX, float maxZ);
     // The point on the board nearest to p for an agent of that radius, at y = 0.
-    Vector3 ClampToBoard(Vector3 p, float radius) const;
+    Vector3 ClampToBoard(Vector3 p, float radius) const
+    {
+        if (!bounded)
+            return {p.x, 0, p.z};
+        return {ClampAxis(p.x, minX + radius, maxX - radius), 0, ClampAxis(p.z, minZ + radius, maxZ - radius)};
+    }
 
     void Animate() override;
 
@@ -47,6 +53,10 @@ private:
         int priority;
         float radius, speed;
     };
+    static float ClampAxis(float v, float lo, float hi)
+    {
+        return lo > hi ? (lo + hi) * 0.5f : std::clamp(v, lo, hi);   // board narrower than the agent
+    }
     Vec2 PreferredVelocity(const NavMeshAgent& agent, Vec2 position, float dt) const;
     Vec2 Avoid(size_t self, float dt);
     void Place(Mover& m, float dt);

@@ -137,8 +137,10 @@ void Physics::FindContacts()
             std::swap(a, b);
         found.push_back({{a->physicsId, b->physicsId}, a, b, a->isTrigger || b->isTrigger});
     };
-    for (uint32_t bits = present; bits; bits &= bits - 1)
-        std::sort(byLayer[std::countr_zero(bits)].begin(), byLayer[std::countr_zero(bits)].end(), Before);
+    for (uint32_t bits = present; bits; bits &= bits - 1) {
+        std::vector<SweepKey>& keys = byLayer[std::countr_zero(bits)];
+        std::sort(keys.begin(), keys.end(), [](const SweepKey& a, const SweepKey& b) { return Before(a, b); });
+    }
     found.clear();
     for (uint32_t ls = present; ls; ls &= ls - 1) {
         const int l = std::countr_zero(ls);
