@@ -184,7 +184,9 @@ void Engine::EndDeferAwake()
             for (const auto& c : o->components)
                 if (!c->awoken)
                     waiting.push_back(c.get());
-    std::sort(waiting.begin(), waiting.end(), [](Component* a, Component* b) { return a->order < b->order; });
+    const auto byOrder = [](const Component* a, const Component* b) { return a->order < b->order; };
+    if (!std::is_sorted(waiting.begin(), waiting.end(), byOrder))   // a built scene mostly is
+        std::sort(waiting.begin(), waiting.end(), byOrder);
     waiting.erase(std::unique(waiting.begin(), waiting.end()), waiting.end());
     std::vector<Ref<Component>> refs(waiting.begin(), waiting.end());   // an Awake may destroy others
     for (auto& ref : refs)
@@ -603,7 +605,7 @@ void Engine::DestroyNow(const std::vector<GameObject*>& roots)
         for (auto& c : o->components)
             dying.push_back(c.get());
     }
-    std::sort(dying.begin(), dying.end(), [](const Component* a, const Component* b) { return a->order < b->order; });
+    // In tree order: the lists find each one by its creation order, whatever the batch's order.
     ForgetComponents(dying, [](const Component* c) { return c->owner->freeing; });
     spareDying.Give(std::move(dying));
     for (GameObject* o : all)

@@ -164,7 +164,13 @@ public:
     // Internal: used by GameObject.
     void RegisterComponent(Component* component);
     bool DeferringAwake() const { return awakeDeferDepth > 0; }
-    void QueueAwake(GameObject* object) { deferredAwake.push_back(Ref<GameObject>(object)); }
+    // Queued once for a run of components added to it in a row (a builder adds an object's
+    // components one after another); the wake-up collects each object's waiting components once.
+    void QueueAwake(GameObject* object)
+    {
+        if (deferredAwake.empty() || deferredAwake.back().Get() != object)
+            deferredAwake.push_back(Ref<GameObject>(object));
+    }
     // A component woke or was enabled: some waiting one may be ready to start.
     void StartCandidatesChanged() { startScanNeeded = true; }
     // A component was enabled or disabled: the frame passes look at their lists afresh.
@@ -223,7 +229,7 @@ private:
     {
         return passState == state && GameObject::HierarchyEpoch() == epoch;
     }
-    // Drops the dying components (in creation order, no repeats) from every component list; dead
+    // Drops the dying components (no repeats, in any order) from every component list; dead
     // says the same of any component, for the scan that a large batch takes.
     template <class Dead>
     void ForgetComponents(const std::vector<Component*>& dying, const Dead& dead);

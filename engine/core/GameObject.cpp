@@ -18,6 +18,8 @@ Component* GameObject::Attach(std::unique_ptr<Component> component)
 {
     Component* c = component.get();
     c->owner = this;
+    if (components.capacity() == 0)
+        components.reserve(4);   // most objects get a few, one after another: one allocation for them
     components.push_back(std::move(component));
     eng->RegisterComponent(c);
     if (eng->DeferringAwake())
