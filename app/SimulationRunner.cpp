@@ -114,13 +114,16 @@ int SimulationRunner::Run()
             sim->UpdateUI();
         }
     }
+    // The running flag is read again only after the store changed: most frames write nothing.
+    uint64_t readAt = e.prefs().Changes() - 1;
+    bool running = true;
     for (;;) {
-        {
+        if (e.prefs().Changes() != readAt) {
             Engine::Scope scope(e);
-            if (!GameSimulator::isSimulationRunning())
-                break;
+            readAt = e.prefs().Changes();
+            running = GameSimulator::isSimulationRunning();
         }
-        if (app.QuitRequested())
+        if (!running || app.QuitRequested())
             break;
         app.StepFrame();
     }

@@ -51,6 +51,7 @@ void MemoryPrefsStore::SetString(std::string_view key, const std::string& value)
 
 bool MemoryPrefsStore::Set(std::string_view key, PrefValue value)
 {
+    Changed();
     auto it = values_.find(key);
     if (it == values_.end()) {
         values_.emplace(std::string(key), std::move(value));
@@ -66,11 +67,16 @@ bool MemoryPrefsStore::HasKey(std::string_view key) const { return values_.find(
 
 void MemoryPrefsStore::DeleteKey(std::string_view key)
 {
+    Changed();
     if (auto it = values_.find(key); it != values_.end())
         values_.erase(it);
 }
 
-void MemoryPrefsStore::DeleteAll() { values_.clear(); }
+void MemoryPrefsStore::DeleteAll()
+{
+    Changed();
+    values_.clear();
+}
 
 std::vector<std::pair<std::string, PrefValue>> MemoryPrefsStore::Entries() const
 {

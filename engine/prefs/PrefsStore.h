@@ -43,8 +43,12 @@ public:
 
     // How many saves outside a transaction went to storage so far (for tests of one commit per action).
     int CommitCount() const { return commits_; }
+    // Moves on at every set, delete and delete-all: while it stands, every value reads as before,
+    // so a caller that watches one key need not look it up again.
+    uint64_t Changes() const { return changes_; }
 
 protected:
+    void Changed() { ++changes_; }
     // Writes everything pending in one step; what Save() does outside a transaction.
     virtual bool Commit() = 0;
 
@@ -53,6 +57,7 @@ private:
     int openTransactions_ = 0;
     bool saveDue_ = false;
     int commits_ = 0;
+    uint64_t changes_ = 0;
 };
 
 // Scope of one action's writes: saves asked for inside it become one save when the outermost

@@ -384,18 +384,21 @@ std::string SqlitePrefsStore::GetString(std::string_view key, const std::string&
 
 void SqlitePrefsStore::SetInt(std::string_view key, int32_t value)
 {
+    Changed();
     if (values_.Set(key, value))
         MarkDirty(key);
 }
 
 void SqlitePrefsStore::SetFloat(std::string_view key, float value)
 {
+    Changed();
     if (values_.Set(key, value))
         MarkDirty(key);
 }
 
 void SqlitePrefsStore::SetString(std::string_view key, const std::string& value)
 {
+    Changed();
     if (values_.Set(key, value))
         MarkDirty(key);
 }
@@ -404,6 +407,7 @@ bool SqlitePrefsStore::HasKey(std::string_view key) const { return values_.HasKe
 
 void SqlitePrefsStore::DeleteKey(std::string_view key)
 {
+    Changed();
     if (!values_.HasKey(key))
         return;
     values_.DeleteKey(key);
@@ -412,6 +416,7 @@ void SqlitePrefsStore::DeleteKey(std::string_view key)
 
 void SqlitePrefsStore::DeleteAll()
 {
+    Changed();
     values_.DeleteAll();
     dirty_.clear();  // the wipe covers them; only keys set after it need writing
     clearAll_ = true;

@@ -166,6 +166,29 @@ TEST_P(PrefsStoreSemantics, DeletesTouchOnlyTheirKeys)
     });
 }
 
+// The change count moves on at every write, and reads and saves leave it.
+TEST_P(PrefsStoreSemantics, EveryWriteMovesTheChangeCountOn)
+{
+    const std::function<void(PrefsStore&)> writes[] = {
+        [](PrefsStore& s) { s.SetInt("a", 1); },
+        [](PrefsStore& s) { s.SetFloat("b", 2.5f); },
+        [](PrefsStore& s) { s.SetString("c", "x"); },
+        [](PrefsStore& s) { s.SetInt("a", 1); },   // the same value: nothing changes, but it was asked
+        [](PrefsStore& s) { s.DeleteKey("b"); },
+        [](PrefsStore& s) { s.DeleteAll(); },
+    };
+    for (const auto& write : writes) {
+        const uint64_t before = store_->Changes();
+        write(*store_);
+        EXPECT_NE(store_->Changes(), before);
+        const uint64_t after = store_->Changes();
+        store_->GetInt("a");
+        store_->HasKey("c");
+        EXPECT_TRUE(store_->Save());
+        EXPECT_EQ(store_->Changes(), after);
+    }
+}
+
 TEST_P(PrefsStoreSemantics, EntriesAreSortedBytewiseWithTheirTypes)
 {
     store_->SetInt("zeta", 1);
