@@ -1,5 +1,8 @@
 // GameManager: the board, the unit catalogue, the rosters and their stored places.
 
+#include <optional>
+#include <string_view>
+
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "game/balance/GameBalance.h"
@@ -171,18 +174,40 @@ namespace {
 
 enum class BadPieces { Skip, Warn };
 
+// A piece of one to nine digits, as the game writes them, read without the library; anything else
+// (a sign, blanks, a long or bad piece) is left to std::stoi, which reads those.
+std::optional<int> PlainDigits(std::string_view piece)
+{
+    if (piece.empty() || piece.size() > 9)
+        return std::nullopt;
+    int value = 0;
+    for (const char c : piece) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        value = value * 10 + (c - '0');
+    }
+    return value;
+}
+
 // Whether a comma-separated id list names the id; pieces that are not integers are skipped (and
 // warned about when asked to).
 bool ListHasId(const std::string& list, int playerid, BadPieces badPieces)
 {
     // Split by hand, as getline would (no piece after a trailing comma): a string stream costs more
     // than the rest of the check, and the roster asks for every cell.
-    for (size_t start = 0; start < list.size();) {
-        size_t comma = list.find(',', start);
-        if (comma == std::string::npos)
-            comma = list.size();
-        const std::string piece = list.substr(start, comma - start);
+    const std::string_view all(list);
+    for (size_t start = 0; start < all.size();) {
+        size_t comma = all.find(',', start);
+        if (comma == std::string_view::npos)
+            comma = all.size();
+        const std::string_view view = all.substr(start, comma - start);
         start = comma + 1;
+        if (const std::optional<int> id = PlainDigits(view)) {
+            if (*id == playerid)
+                return true;
+            continue;
+        }
+        const std::string piece(view);
         try {
             size_t used = 0;
             int id = std::stoi(piece, &used);
