@@ -9,7 +9,7 @@ namespace TovikKestrel {
 void LookAtCamera::Awake()
 {
     if (engine().Service<TurnlessBars>())
-        SetEnabled(false);
+        AskForFrameHooks(0);
 }
 
 void LookAtCamera::LateUpdate()

@@ -15,7 +15,7 @@ namespace TovikKestrel {
 
 // Set as an engine service by runs that show no frames as they play (headless): there nothing
 // reads the turn (a screenshot's view places the bars by the unit's feet, whatever their
-// rotation), so each bar switches itself off when it wakes and costs nothing per frame.
+// rotation), so each bar stops asking for its frame hook when it wakes and costs nothing per frame.
 struct TurnlessBars {};
 
 class LookAtCamera : public kestrel::Behaviour<LookAtCamera> {

@@ -167,14 +167,14 @@ TEST_F(WidgetsTest, LookAtCameraFacesTheCameraWithoutItsSidewaysOffset)
     EXPECT_NEAR(forward.y, expected.y, 1e-5f);
     EXPECT_NEAR(forward.z, expected.z, 1e-5f);
 
-    // In a run that shows no frames a bar is switched off when it wakes, and stays as it is.
+    // In a run that shows no frames a bar asks for no frame hook once it wakes, and stays as it is.
     TurnlessBars turnless;
     engine.SetService<TurnlessBars>(&turnless);
     kestrel::GameObject* unseen = engine.CreateGameObject("PlayerCanvas");
     unseen->transform().SetPosition({1, 2, 0});
     auto* look = unseen->AddComponent<LookAtCamera>();
     engine.Step(FRAME);
-    EXPECT_FALSE(look->enabled());
+    EXPECT_EQ(look->AskedFrameHooks(), 0u);
     EXPECT_EQ(unseen->transform().rotation(), kestrel::Quaternion::Identity());
 }
 
