@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <functional>
 
 #include "engine/core/Time.h"
 
@@ -16,6 +17,7 @@ void YieldOn(Routine::Handle h, WaitKind kind, double target)
     r.wait = kind;
     r.target = target;
     r.yieldFrame = r.scheduler->Clock().frameCount;
+    r.scheduler->Waiting(r);
 }
 
 }  // namespace
@@ -25,6 +27,8 @@ std::coroutine_handle<> Routine::FinalAwaiter::await_suspend(Handle h) noexcept
     RoutineRecord& r = RecordOf(h);
     r.done = true;
     r.wait = WaitKind::None;
+    if (!r.killed)
+        r.scheduler->Ended();
     RoutineRecord* parent = r.waiter;
     r.waiter = nullptr;
     if (parent && !parent->killed) {
@@ -84,14 +88,15 @@ void WaitForSecondsRealtime::await_suspend(Routine::Handle h) const
 
 void WaitUntil::Awaiter::await_suspend(Routine::Handle h) const
 {
-    YieldOn(h, WaitKind::Until, 0);
     RecordOf(h).until = wait->condition;   // the routine's local stays as it was
+    YieldOn(h, WaitKind::Until, 0);
 }
 
 RoutineScheduler::~RoutineScheduler()
 {
     for (auto& r : records)
         r->killed = true;
+    ended = records.size();
     Reap();
 }
 
@@ -108,6 +113,7 @@ RoutineHandle RoutineScheduler::StartHandle(Component* owner, Routine::Handle h)
     record->handle = h;
     record->scheduler = this;
     record->owner = owner;
+    record->sequence = nextSequence++;
     records.push_back(record);
     h.resume();
     return RoutineHandle(record);
@@ -126,15 +132,59 @@ bool RoutineScheduler::WaitHolds(RoutineRecord& r) const
     return false;
 }
 
+void RoutineScheduler::Waiting(RoutineRecord& r)
+{
+    switch (r.wait) {
+    case WaitKind::NextFrame:
+    case WaitKind::Until: polled.push_back(&r); break;
+    case WaitKind::GameSeconds:
+        gameQueue.push_back({r.target, r.sequence, &r});
+        std::push_heap(gameQueue.begin(), gameQueue.end(), std::greater<>());
+        break;
+    case WaitKind::RealSeconds:
+        realQueue.push_back({r.target, r.sequence, &r});
+        std::push_heap(realQueue.begin(), realQueue.end(), std::greater<>());
+        break;
+    case WaitKind::Child:
+    case WaitKind::None: break;   // resumed by the child's end, not by the step
+    }
+}
+
 void RoutineScheduler::Pump()
 {
-    const size_t count = records.size();
-    for (size_t i = 0; i < count; ++i) {
-        // A plain pointer: records are only dropped by Reap, never while the pump runs, and the
-        // list may grow (and move) under a resumed routine.
-        RoutineRecord* r = records[i].get();
-        if (r->done || r->killed || !WaitHolds(*r))
+    // The ones that may be due, taken out now: those that yield while the step runs wait for the
+    // next one, and those started meanwhile are not in it.
+    due.clear();
+    due.swap(polled);
+    notYet.clear();
+    auto takeDue = [&](std::vector<Timed>& queue, double now) {
+        while (!queue.empty() && queue.front().target - TIME_EPSILON <= now) {
+            std::pop_heap(queue.begin(), queue.end(), std::greater<>());
+            const Timed t = queue.back();
+            queue.pop_back();
+            if (t.record->yieldFrame >= time.frameCount)
+                notYet.push_back(t);   // yielded in this very frame: the next step
+            else
+                due.push_back(t.record);
+        }
+        for (const Timed& t : notYet) {
+            queue.push_back(t);
+            std::push_heap(queue.begin(), queue.end(), std::greater<>());
+        }
+        notYet.clear();
+    };
+    takeDue(gameQueue, time.time);
+    takeDue(realQueue, time.unscaledTime);
+    if (due.size() > 1)
+        std::sort(due.begin(), due.end(), [](const RoutineRecord* a, const RoutineRecord* b) { return a->sequence < b->sequence; });
+    // Records are only dropped by Reap, never while the step runs.
+    for (RoutineRecord* r : due) {
+        if (r->done || r->killed)
             continue;
+        if (!WaitHolds(*r)) {
+            polled.push_back(r);   // a frame or a condition that does not hold yet
+            continue;
+        }
         r->wait = WaitKind::None;
         r->until = nullptr;
         r->handle.resume();
@@ -146,6 +196,7 @@ void RoutineScheduler::Kill(RoutineRecord& r)
     if (r.killed || r.done)
         return;
     r.killed = true;
+    ++ended;
     if (r.awaiting) {
         r.awaiting->waiter = nullptr;
         r.awaiting = nullptr;
@@ -165,8 +216,15 @@ void RoutineScheduler::KillOwnedBy(const Component* owner)
 
 void RoutineScheduler::Reap()
 {
-    if (std::none_of(records.begin(), records.end(), [](const auto& r) { return r->done || r->killed; }))
-        return;   // the common frame: nothing ended, and the partition below would allocate
+    if (ended == 0)
+        return;   // the common frame: nothing ended
+    ended = 0;
+    // The waiting lists let go of the dead before their records go.
+    auto gone = [](const RoutineRecord* r) { return r->done || r->killed; };
+    std::erase_if(polled, gone);
+    for (auto* queue : {&gameQueue, &realQueue})
+        if (std::erase_if(*queue, [&](const Timed& t) { return gone(t.record); }) > 0)
+            std::make_heap(queue->begin(), queue->end(), std::greater<>());
     auto dead = std::stable_partition(records.begin(), records.end(),
                                       [](const auto& r) { return !(r->done || r->killed); });
     std::vector<std::shared_ptr<RoutineRecord>> doomed(std::make_move_iterator(dead),

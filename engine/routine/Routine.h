@@ -4,6 +4,7 @@
 // real seconds (unscaled), until a condition holds, another routine's end. A routine dies with its
 // component, when its object leaves the active hierarchy, and with its scene.
 #include <coroutine>
+#include <cstdint>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -29,6 +30,7 @@ struct RoutineRecord {
     std::function<bool()> until;
     RoutineRecord* waiter = nullptr;      // the routine waiting for this one to end (at most one)
     RoutineRecord* awaiting = nullptr;    // the child this routine waits for
+    uint64_t sequence = 0;                // start order: routines due in the same step resume in it
 };
 
 class Routine;
@@ -159,7 +161,9 @@ struct WaitUntil {
 class Time;
 
 // Owns every started routine of one engine and resumes them in the frame's routine step, after the
-// updates.
+// updates. The step looks only at the routines that may be due: those waiting for the next frame or
+// a condition, and those whose time has come, taken from the front of a queue by due time; the due
+// ones resume in start order, each looked at when its turn comes, as if all were walked in order.
 class RoutineScheduler {
 public:
     explicit RoutineScheduler(const Time& time) : time(time) {}
@@ -178,10 +182,29 @@ public:
     int RunningCount() const;
     const Time& Clock() const { return time; }
 
+    // Internal, from the waits: the routine has just yielded with its wait set; and one has ended.
+    void Waiting(RoutineRecord& r);
+    void Ended() { ++ended; }
+
 private:
     bool WaitHolds(RoutineRecord& r) const;
     const Time& time;
-    std::vector<std::shared_ptr<RoutineRecord>> records;
+    std::vector<std::shared_ptr<RoutineRecord>> records;   // start order
+    uint64_t nextSequence = 0;
+    size_t ended = 0;   // ended or killed since the last reap
+    // The waiting routines the step looks at. A timed one is in the queue of its clock until it
+    // resumes; one waiting for a frame or a condition is in the polled list until it resumes.
+    // A killed one leaves them when it is reaped.
+    struct Timed {
+        double target;
+        uint64_t sequence;
+        RoutineRecord* record;
+        bool operator>(const Timed& o) const { return target > o.target || (target == o.target && sequence > o.sequence); }
+    };
+    std::vector<Timed> gameQueue, realQueue;   // heaps, earliest first
+    std::vector<RoutineRecord*> polled;
+    std::vector<RoutineRecord*> due;           // scratch of one step
+    std::vector<Timed> notYet;                 // scratch: timed ones that yielded in this frame
 };
 
 }  // namespace kestrel

@@ -183,6 +183,65 @@ TEST_F(RoutineTest, WaitUntilGoesOnAtOnceWhenTrueAtTheYieldElseInThePumpAfterItT
     EXPECT_EQ(resumedAt, 4) << "checked in the routine step after the Update that raised it";
 }
 
+// One entry of the order test below: its wait, then a note of the frame it resumed in.
+struct Resumed {
+    std::string name;
+    int frame;
+    bool operator==(const Resumed&) const = default;
+};
+void PrintTo(const Resumed& r, std::ostream* out) { *out << r.name << "@" << r.frame; }
+
+enum class Wait { Game, Real, FramesUntil, Until };
+
+Routine WaitThenNote(Wait kind, float seconds, const bool* flag, bool* raise, const char* name,
+                     std::vector<Resumed>* out, const Time* time)
+{
+    switch (kind) {
+    case Wait::Game: co_await WaitForSeconds(seconds); break;
+    case Wait::Real: co_await WaitForSecondsRealtime(seconds); break;
+    case Wait::FramesUntil:
+        while (!*flag)
+            co_await WaitForFrame();
+        break;
+    case Wait::Until: {
+        WaitUntil raised([flag] { return *flag; });
+        co_await raised;
+        break;
+    }
+    }
+    out->push_back({name, time->frameCount});
+    if (raise)
+        *raise = true;
+}
+
+// The step resumes the due routines in the order they started, whichever is due earliest by its
+// clock, each looked at when its turn comes: a condition raised by one that resumed before it
+// holds in the same step, one raised by a later routine holds in the next.
+TEST_F(RoutineTest, RoutinesDueInOneStepResumeInTheOrderTheyStarted)
+{
+    StepFrames(1);
+    bool fromA = false, fromE = false;
+    std::vector<Resumed> resumed;
+    RoutineHost* host = Host();
+    auto start = [&](Wait kind, float seconds, const bool* flag, bool* raise, const char* name) {
+        return host->StartRoutine(WaitThenNote(kind, seconds, flag, raise, name, &resumed, &engine.time()));
+    };
+    start(Wait::Game, 0.5f, nullptr, &fromA, "A");
+    start(Wait::FramesUntil, 0, &fromA, nullptr, "F");
+    start(Wait::Game, 0.49f, nullptr, nullptr, "B");
+    RoutineHandle killed = start(Wait::Game, 0.2f, nullptr, nullptr, "K");
+    start(Wait::Real, 0.49f, nullptr, nullptr, "G");
+    start(Wait::Until, 0, &fromE, nullptr, "C");
+    start(Wait::Until, 0, &fromA, nullptr, "D");
+    start(Wait::Game, 0.495f, nullptr, &fromE, "E");
+    StepFrames(5);
+    host->StopRoutine(killed);
+    StepFrames(40);
+    const int x = 31;   // started in frame 1: the clock passes 0.5 s after it in frame 31
+    EXPECT_EQ(resumed, (std::vector<Resumed>{{"A", x}, {"F", x}, {"B", x}, {"G", x}, {"D", x}, {"E", x}, {"C", x + 1}}));
+    EXPECT_EQ(engine.routines().RunningCount(), 0);
+}
+
 Routine Child(Seq* trace, bool waits)
 {
     trace->push_back("child");
