@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "engine/anim/AnimatorSystem.h"
+#include "engine/anim/ClipTime.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 
@@ -61,16 +63,18 @@ double Animator::TimeAfter(std::span<const float> deltas) const
 {
     if (states.empty())
         return stateTime;
-    // The same arithmetic as Advance, one frame at a time, so the time comes out bit for bit.
-    const bool loop = states[current].clip.loop;
-    const double length = states[current].clip.length;
+    // Advance's arithmetic frame by frame, bit for bit; a run of equal deltas (the usual frame)
+    // at once where that comes out the same.
+    const AnimationClipDef& clip = states[current].clip;
+    const double end = clip.loop ? std::numeric_limits<double>::infinity() : double(clip.length);
     const double factor = double(std::max(0.0f, speed));
     double t = stateTime;
-    for (const float dt : deltas) {
-        const double step = double(dt) * factor;
-        if (!(step > 0))
-            continue;
-        t = loop ? t + step : std::min(t + step, length);
+    for (size_t i = 0; i < deltas.size();) {
+        size_t j = i + 1;
+        while (j < deltas.size() && deltas[j] == deltas[i])
+            ++j;
+        t = AfterSteps(t, double(deltas[i]) * factor, j - i, end);
+        i = j;
     }
     return t;
 }

@@ -1,7 +1,6 @@
 #include "engine/anim/AnimatorSystem.h"
 
 #include <algorithm>
-#include <limits>
 
 namespace kestrel {
 namespace {
@@ -60,8 +59,6 @@ void AnimatorSystem::SetAside(Animator* animator, uint64_t from)
     animator->quietIndex = quiet.size();
     animator->owedFrom = from;
     quiet.emplace_back(animator);
-    if (payers.capacity() < quiet.capacity())
-        payers.reserve(quiet.capacity());   // now, not in the frame that pays
 }
 
 void AnimatorSystem::Wake(Animator* animator)
@@ -94,40 +91,18 @@ void AnimatorSystem::DropQuiet(size_t index)
 
 void AnimatorSystem::PayAll()
 {
-    // Those that owe every kept delta pay side by side, one delta for all of them at a time (the
-    // same operations, in the same order for each); the others, set aside since, one by one.
-    payers.clear();
     for (size_t i = 0; i < quiet.size();) {
         Animator* a = quiet[i].Get();
         if (!a) {
             DropQuiet(i);
             continue;
         }
-        ++i;
-        if (a->dormant || a->states.empty())
-            continue;
-        if (a->owedFrom > firstFrame) {
+        if (!a->dormant) {
             a->stateTime = a->TimeAfter(Owed(*a));
-        } else {
-            const AnimationClipDef& clip = a->states[a->current].clip;
-            payers.push_back({a, a->stateTime, double(std::max(0.0f, a->speed)),
-                              clip.loop ? std::numeric_limits<double>::infinity() : double(clip.length)});
+            a->owedFrom = FrameEnd();
         }
-        a->owedFrom = FrameEnd();
+        ++i;
     }
-    Payer* const p = payers.data();
-    const size_t n = payers.size();
-    for (const float dt : deltas) {
-        const double delta = dt;
-        for (size_t j = 0; j < n; ++j) {
-            // Advance's step: a loop runs on (the end is infinite), a one-shot stops at its length.
-            const double step = delta * p[j].factor;
-            const double to = std::min(p[j].time + step, p[j].end);
-            p[j].time = step > 0 ? to : p[j].time;
-        }
-    }
-    for (const Payer& payer : payers)
-        payer.animator->stateTime = payer.time;
     firstFrame = FrameEnd();
     deltas.clear();
 }

@@ -61,11 +61,6 @@ private:
     bool advancing = false;
     uint64_t cursor = 0;
     size_t loopIndex = 0;               // the busy entry being advanced
-    struct Payer {
-        Animator* animator;
-        double time, factor, end;
-    };
-    std::vector<Payer> payers;          // scratch: those that pay all the kept deltas at once
     std::vector<std::string> fired;     // scratch: one Animator's events of this advance
     std::vector<AnimationEventReceiver*> receivers;   // scratch: one event's receivers
 };
