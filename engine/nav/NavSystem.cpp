@@ -1,6 +1,7 @@
 #include "engine/nav/NavSystem.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 
@@ -82,14 +83,36 @@ void NavSystem::Animate()
     }
     for (Mover& m : movers)
         m.preferred = PreferredVelocity(*m.agent, m.position, dt);
+    const size_t n = movers.size();
+    // Whom each agent yields to, a bit per mover: everyone else of equal or higher importance.
+    const size_t words = WordsFor(n);
+    yieldMasks.assign(n * words, 0);
+    bool onePriority = true;
+    for (const Mover& m : movers)
+        onePriority &= m.priority == movers[0].priority;
+    for (size_t i = 0; i < n; ++i) {
+        uint64_t* mask = &yieldMasks[i * words];
+        if (onePriority) {
+            for (size_t w = 0; w < words; ++w)
+                mask[w] = n - w * 64 >= 64 ? ~uint64_t(0) : (uint64_t(1) << (n - w * 64)) - 1;
+            mask[i / 64] &= ~(uint64_t(1) << (i % 64));
+            continue;
+        }
+        for (size_t j = 0; j < n; ++j)
+            if (j != i && movers[j].priority <= movers[i].priority)
+                mask[j / 64] |= uint64_t(1) << (j % 64);
+    }
     // Each pair once: b - a is exactly -(a - b), so both agents of a pair see the same bits, the
     // bits Avoid would get from the pair's own difference.
-    const size_t n = movers.size();
     pairDistSq.resize(n * n);
+    pairsOrdered = true;
     for (size_t i = 0; i < n; ++i) {
         pairDistSq[i * n + i] = 0;
-        for (size_t j = i + 1; j < n; ++j)
-            pairDistSq[i * n + j] = pairDistSq[j * n + i] = LengthSq(movers[j].position - movers[i].position);
+        for (size_t j = i + 1; j < n; ++j) {
+            const float d = LengthSq(movers[j].position - movers[i].position);
+            pairDistSq[i * n + j] = pairDistSq[j * n + i] = d;
+            pairsOrdered &= d == d;
+        }
     }
     for (size_t i = 0; i < movers.size(); ++i)
         movers[i].chosen = Avoid(i, dt);
@@ -161,25 +184,28 @@ NavSystem::Vec2 NavSystem::Avoid(size_t self, float dt)
     // on which candidates are looked at. A NaN distance has no place in that order: then every
     // candidate is looked at, as the plain scan would.
     const float reachSq = a.agent->neighbourReachSq * 1.25f;
-    candidates.resize(count);
+    const size_t words = WordsFor(count);
+    const uint64_t* yields = &yieldMasks[self * words];
+    nearWords.resize(words);
     size_t within = 0;
     bool unordered = false;
-    for (size_t j = 0; j < count; ++j) {
-        if (j == self || movers[j].priority > a.priority)
-            continue;
-        const float d = distances[j];
-        candidates[within] = j;
-        within += d <= reachSq;
-        unordered |= d != d;
+    for (size_t w = 0; w < words; ++w) {
+        const size_t first = w * 64, last = std::min(count, first + 64);
+        uint64_t inReach = 0, nan = 0;
+        for (size_t j = first; j < last; ++j)
+            inReach |= uint64_t(distances[j] <= reachSq) << (j - first);
+        if (!pairsOrdered)
+            for (size_t j = first; j < last; ++j)
+                nan |= uint64_t(distances[j] != distances[j]) << (j - first);
+        nearWords[w] = inReach & yields[w];
+        within += size_t(std::popcount(nearWords[w]));
+        unordered |= (nan & yields[w]) != 0;
     }
-    if (within >= MAX_NEIGHBOURS && !unordered) {
-        for (size_t c = 0; c < within; ++c)
-            consider(candidates[c]);
-    } else {
-        for (size_t j = 0; j < count; ++j)
-            if (j != self && movers[j].priority <= a.priority)
-                consider(j);
-    }
+    // In index order, either way.
+    const uint64_t* pick = within >= MAX_NEIGHBOURS && !unordered ? nearWords.data() : yields;
+    for (size_t w = 0; w < words; ++w)
+        for (uint64_t bits = pick[w]; bits; bits &= bits - 1)
+            consider(w * 64 + size_t(std::countr_zero(bits)));
     a.agent->neighbourReachSq =
         found == MAX_NEIGHBOURS && !unordered ? nearest[found - 1].distSq : std::numeric_limits<float>::infinity();
     for (size_t n = 0; n < found; ++n) {

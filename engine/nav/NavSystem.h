@@ -7,6 +7,7 @@
 // agent's neighbours are sorted and turned into constraints; no allocation once the scratch arrays
 // have grown.
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 #include "engine/core/Engine.h"
@@ -77,7 +78,10 @@ private:
     std::vector<Mover> movers;               // scratch: this frame's enabled agents
     std::vector<Line> lines;                 // scratch: one agent's avoidance constraints
     std::vector<float> pairDistSq;           // scratch: squared distance of every pair of movers, row by row
-    std::vector<size_t> candidates;          // scratch: one agent's neighbours within last frame's reach
+    bool pairsOrdered = true;                // no distance of this frame is NaN
+    static size_t WordsFor(size_t movers) { return (movers + 63) / 64; }
+    std::vector<uint64_t> yieldMasks;        // scratch: per mover, a bit for each mover it yields to
+    std::vector<uint64_t> nearWords;         // scratch: one agent's neighbours within last frame's reach
     static constexpr size_t MAX_NEIGHBOURS = 10;
     std::vector<Line> projected;             // scratch: the fallback program's constraints
 };

@@ -303,5 +303,30 @@ TEST_F(NavTest, TwoRanksSwapSidesWithoutOverlapping)
         EXPECT_TRUE(Arrived(a)) << a->name() << " at " << At(a).x << ", " << At(a).z;
 }
 
+// Seventy agents, more than one word of the neighbour masks, some of them less important: two
+// blocks swap sides and nobody walks through anybody.
+TEST_F(NavTest, ACrowdOfSeventySwapsSidesWithoutWalkingThroughEachOther)
+{
+    nav.SetBounds(-12, -12, 12, 12);
+    std::vector<NavMeshAgent*> agents;
+    for (int row = 0; row < 5; ++row)
+        for (int i = 0; i < 7; ++i) {
+            const float x = -9 + 3.0f * float(i), z = 4 + 1.5f * float(row);
+            for (float side : {1.0f, -1.0f}) {
+                agents.push_back(MakeAgent(side > 0 ? "north" : "south", {x + (side > 0 ? 0.7f : 0.0f), 0, side * z}));
+                agents.back()->avoidancePriority = (row + i) % 3 == 0 ? 60 : 50;
+                agents.back()->SetDestination({x, 0, -side * z});
+            }
+        }
+    ASSERT_EQ(nav.AgentCount(), 70);
+    float closest = 1e9f;
+    Run(30, [&] {
+        for (size_t i = 0; i < agents.size(); ++i)
+            for (size_t j = i + 1; j < agents.size(); ++j)
+                closest = std::min(closest, Vector3::Distance(At(agents[i]), At(agents[j])));
+    });
+    EXPECT_GE(closest, 0.7f);
+}
+
 }  // namespace
 }  // namespace kestrel
