@@ -59,7 +59,7 @@ bool Animator::Quiet() const
     return clip.events.empty() || double(clip.events.back().time) <= stateTime;
 }
 
-double Animator::TimeAfter(std::span<const float> deltas) const
+double Animator::TimeAfter(const OwedFrames& owed) const
 {
     if (states.empty())
         return stateTime;
@@ -69,12 +69,11 @@ double Animator::TimeAfter(std::span<const float> deltas) const
     const double end = clip.loop ? std::numeric_limits<double>::infinity() : double(clip.length);
     const double factor = double(std::max(0.0f, speed));
     double t = stateTime;
-    for (size_t i = 0; i < deltas.size();) {
-        size_t j = i + 1;
-        while (j < deltas.size() && deltas[j] == deltas[i])
-            ++j;
-        t = AfterSteps(t, double(deltas[i]) * factor, j - i, end);
-        i = j;
+    for (size_t i = 0; i < owed.runs.size(); ++i) {
+        const uint64_t from = std::max(owed.runs[i].first, owed.from);
+        const uint64_t to = i + 1 < owed.runs.size() ? std::min(owed.runs[i + 1].first, owed.end) : owed.end;
+        if (from < to)
+            t = AfterSteps(t, double(owed.runs[i].delta) * factor, to - from, end);
     }
     return t;
 }

@@ -3,11 +3,11 @@
 // AnimatorSystem advances it in the frame's animation step by scaled time; clip events are called by name on the
 // object's components that are AnimationEventReceivers.
 #include <cstdint>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "engine/anim/ClipTime.h"
 #include "engine/core/Component.h"
 
 namespace kestrel {
@@ -81,8 +81,8 @@ private:
     // state (a loop without events, a one-shot past its last one). Its advances then only move
     // its time on, which the system may leave owed and pay later.
     bool Quiet() const;
-    // The time after these owed advances (scaled deltas), as Advance would have left it.
-    double TimeAfter(std::span<const float> deltas) const;
+    // The time after the owed advances of these frames, as Advance would have left it.
+    double TimeAfter(const OwedFrames& owed) const;
     void Wake();   // called before anything that reads or changes its time: the owed time is paid
 
     float speed = 1;

@@ -5,14 +5,15 @@
 namespace kestrel {
 namespace {
 
-// The deltas kept for the quiet controllers: once full, every one pays and the list starts again.
-constexpr size_t KEPT_DELTAS = 1024;
+// The runs of deltas kept for the quiet controllers: once full, every one pays and the list starts
+// again. Steady frames make one run.
+constexpr size_t KEPT_RUNS = 1024;
 
 }  // namespace
 
 AnimatorSystem::AnimatorSystem(Engine& engine) : engine(engine)
 {
-    deltas.reserve(KEPT_DELTAS);
+    runs.reserve(KEPT_RUNS);
     engine.ForEachObject([this](GameObject* o) {
         for (Animator* a : o->GetComponents<Animator>())
             if (a->HasAwoken())
@@ -40,7 +41,7 @@ void AnimatorSystem::Register(Animator* animator)
     busy.push_back({Ref<Animator>(animator), animator->sequence});
 }
 
-std::span<const float> AnimatorSystem::Owed(const Animator& animator) const
+OwedFrames AnimatorSystem::Owed(const Animator& animator) const
 {
     if (animator.dormant)
         return {};
@@ -50,7 +51,7 @@ std::span<const float> AnimatorSystem::Owed(const Animator& animator) const
     const uint64_t from = std::max(animator.owedFrom, firstFrame);
     if (from >= end)
         return {};
-    return std::span<const float>(deltas).subspan(size_t(from - firstFrame), size_t(end - from));
+    return {runs, from, end};
 }
 
 void AnimatorSystem::SetAside(Animator* animator, uint64_t from)
@@ -104,7 +105,7 @@ void AnimatorSystem::PayAll()
         ++i;
     }
     firstFrame = FrameEnd();
-    deltas.clear();
+    runs.clear();
 }
 
 void AnimatorSystem::RecheckQuiet()
@@ -128,13 +129,15 @@ void AnimatorSystem::Animate()
 {
     // Dead entries: among the busy ones in order, so the list stays sorted.
     std::erase_if(busy, [](const Busy& b) { return !b.animator; });
-    if (deltas.size() == KEPT_DELTAS)
-        PayAll();
     // By scaled time: at time scale 0 nothing moves and nothing fires, though a requested switch
     // still takes effect [ours].
     const float dt = engine.time().deltaTime;
-    const uint64_t frame = FrameEnd();
-    deltas.push_back(dt);
+    if (runs.empty() || !(runs.back().delta == dt)) {
+        if (runs.size() == KEPT_RUNS)
+            PayAll();
+        runs.push_back({dt, FrameEnd()});
+    }
+    const uint64_t frame = frameEnd++;
     advancing = true;
     cursor = 0;
     loopIndex = 0;

@@ -4,12 +4,12 @@
 //
 // Most controllers, most of the time, have nothing to fire and nothing asked of them (units
 // standing in a looping idle): their advance only moves their time on. Those are set aside
-// ("quiet") and not visited; the system keeps the frames' deltas, and a quiet controller pays the
-// advances it owes, one frame at a time as before, when anything reads or changes it (Play, its
-// speed, its time, an enable or disable), when the hierarchy changes under it, or when the kept
-// deltas are full. Its time comes out the same as if it had been advanced every frame.
+// ("quiet") and not visited; the system keeps the frames' deltas, as runs of equal ones, and a
+// quiet controller pays the advances it owes, with Advance's arithmetic, when anything reads or
+// changes it (Play, its speed, its time, an enable or disable), when the hierarchy changes under
+// it, or when the kept runs are full. Its time comes out the same as if it had been advanced
+// every frame.
 #include <cstdint>
-#include <span>
 #include <string>
 #include <vector>
 
@@ -33,15 +33,15 @@ public:
 
 private:
     friend class Animator;
-    // The deltas of the advances a quiet Animator owes so far.
-    std::span<const float> Owed(const Animator& animator) const;
+    // The frames whose advances a quiet Animator owes so far.
+    OwedFrames Owed(const Animator& animator) const;
     // Pays what a quiet Animator owes and visits it again from its next advance on.
     void Wake(Animator* animator);
     void DropQuiet(size_t index);                       // the last one takes its place
-    void PayAll();                                      // every quiet one, when the kept deltas are full
+    void PayAll();                                      // every quiet one, when the kept runs are full
     void SetAside(Animator* animator, uint64_t from);   // quiet, owing the frames from `from` on
     void RecheckQuiet();                                // after a hierarchy change: the inactive ones wake
-    uint64_t FrameEnd() const { return firstFrame + deltas.size(); }
+    uint64_t FrameEnd() const { return frameEnd; }
 
     Engine& engine;
     // Visited every frame, in registration order; dead entries dropped each frame.
@@ -52,8 +52,9 @@ private:
     std::vector<Busy> busy;
     // Set aside, in no order: they fire nothing, so the order they pay in does not matter.
     std::vector<Ref<Animator>> quiet;
-    std::vector<float> deltas;          // the scaled delta of each frame from firstFrame on
+    std::vector<DeltaRun> runs;         // the scaled deltas of the frames from firstFrame on
     uint64_t firstFrame = 0;
+    uint64_t frameEnd = 0;              // the frames advanced so far
     uint64_t nextSequence = 0;
     uint64_t hierarchyEpoch = 0;        // the hierarchy the quiet ones were last checked in
     // Inside the advance loop: the frame being advanced and the registration order reached, so a

@@ -58,10 +58,10 @@ struct World {
         poker = objects[1]->AddComponent<Poker>();
         animators[1]->Play("tick");
     }
-    void Run(int frames, double delta)
+    void Run(int frames, double delta, double jitter = 0)
     {
         for (int i = 0; i < frames; ++i)
-            engine.Step(delta);
+            engine.Step(delta + (i % 2) * jitter);
     }
 
     Engine engine;
@@ -77,6 +77,7 @@ struct Step {
     std::function<void(World&)> act;   // before the frames
     int frames;
     double delta = 1.0 / 60;
+    double jitter = 0;   // added to every other frame's delta
 };
 
 void ExpectSame(World& setAside, World& visited, const char* after)
@@ -94,6 +95,7 @@ TEST(AnimatorSystemTest, SetAsideControllersKeepTheTimeOfVisitedOnes)
         {"standing", nullptr, 90},
         {"longer than the kept deltas", nullptr, 2500},
         {"uneven frames", nullptr, 37, 0.0437},
+        {"more changes of delta than the kept runs", nullptr, 2500, 1.0 / 60, 0.0013},
         {"time scale 0", [](World& w) { w.engine.time().timeScale = 0; }, 20},
         {"time scale 2", [](World& w) { w.engine.time().timeScale = 2; }, 45},
         {"playing the current state", [](World& w) { w.animators[0]->Play("idle"); }, 30},
@@ -148,8 +150,8 @@ TEST(AnimatorSystemTest, SetAsideControllersKeepTheTimeOfVisitedOnes)
             step.act(setAside);
             step.act(visited);
         }
-        setAside.Run(step.frames, step.delta);
-        visited.Run(step.frames, step.delta);
+        setAside.Run(step.frames, step.delta, step.jitter);
+        visited.Run(step.frames, step.delta, step.jitter);
         ExpectSame(setAside, visited, step.what);
         EXPECT_EQ(setAside.poker->action == nullptr, visited.poker->action == nullptr) << step.what;
     }
