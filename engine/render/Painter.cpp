@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 namespace kestrel {
 namespace {
@@ -22,6 +23,13 @@ Color Mix(Color a, Color b, float t)
 }
 
 }  // namespace
+
+void Painter::StepStrengths(float alpha, float& under, float& over)
+{
+    // Drawn over each other in one colour, strengths u and o give 1 - (1 - u)(1 - o).
+    under = alpha / 2;
+    over = under / (1 - under);
+}
 
 bool Painter::Tiny(const Vector2* pts, int count) const
 {
@@ -80,7 +88,8 @@ void Painter::FillConvex(const Vector2* pts, int count, Color color, Edge edge)
     if (std::fabs(area) < 1e-6f)
         return;
     const float sign = area > 0 ? 1.0f : -1.0f;
-    const float half = 0.5f / PixelScale();   // half an output pixel
+    // Half the edge's width: a rim one output pixel wide, or a ramp of three steps half as wide.
+    const float half = (steppedEdges ? 0.25f : 0.5f) / PixelScale();
     inner.resize(size_t(count));
     outer.resize(size_t(count));
     for (int i = 0; i < count; ++i) {
@@ -95,6 +104,31 @@ void Painter::FillConvex(const Vector2* pts, int count, Color color, Edge edge)
         float push = half / std::max(d, 0.35f);   // sharp corners do not spike out far
         inner[size_t(i)] = p - n * push;
         outer[size_t(i)] = p + n * push;
+    }
+    if (steppedEdges) {
+        // The shape grown by a quarter of an output pixel at half strength, under the shape shrunk
+        // by as much at the strength that makes the two together the colour asked for: pixels
+        // along the edge get half of it, as a rim gives them on average. An opaque shape is two
+        // fans from a corner; a see-through one fans about the centre (no seam may blend twice).
+        Color under = color, over = color;
+        StepStrengths(color.a, under.a, over.a);
+        auto fan = [&](const std::vector<Vector2>& q, Color c) {
+            if (color.a >= 1) {
+                for (int i = 1; i + 1 < count; ++i)
+                    Emit(q[0], c, q[size_t(i)], c, q[size_t(i + 1)], c);
+                return;
+            }
+            Vector2 centre{0, 0};
+            for (const Vector2& v : q)
+                centre = centre + v;
+            centre = {centre.x / float(count), centre.y / float(count)};
+            for (int i = 0; i < count; ++i)
+                Emit(centre, c, q[size_t(i)], c, q[size_t((i + 1) % count)], c);
+        };
+        fan(outer, under);
+        fan(inner, over);
+        FlushScratch();
+        return;
     }
     // The inside as a fan about the centre: a fan from one corner makes slivers along the far sides,
     // whose shared edges a rasteriser may blend twice, a hairline in a translucent fill.
@@ -175,7 +209,8 @@ void Painter::FillRoundedRectGradient(const Rect& r, float radius, Color top, Co
         FlushScratch();
         return;
     }
-    const float half = 0.5f / PixelScale();
+    const bool stepped = steppedEdges && top.a >= 1 && bottom.a >= 1;
+    const float half = (stepped ? 0.25f : 0.5f) / PixelScale();
     inner.resize(size_t(count));
     outer.resize(size_t(count));
     const Vector2 centre = r.Center();
@@ -183,6 +218,17 @@ void Painter::FillRoundedRectGradient(const Rect& r, float radius, Color top, Co
         Vector2 n = Normalized(pts[size_t(i)] - centre);
         inner[size_t(i)] = pts[size_t(i)] - n * half;
         outer[size_t(i)] = pts[size_t(i)] + n * half;
+    }
+    if (stepped) {   // as in FillConvex: the grown shape at half strength under the shrunk one
+        for (const auto* q : {&outer, &inner})
+            for (int i = 1; i + 1 < count; ++i) {
+                Color a = colourAt((*q)[0].y), b = colourAt((*q)[size_t(i)].y), c = colourAt((*q)[size_t(i + 1)].y);
+                if (q == &outer)
+                    a.a = b.a = c.a = 0.5f;
+                Emit((*q)[0], a, (*q)[size_t(i)], b, (*q)[size_t(i + 1)], c);
+            }
+        FlushScratch();
+        return;
     }
     for (int i = 0; i < count; ++i) {   // a fan about the centre, as in FillConvex
         const size_t j = size_t((i + 1) % count);
@@ -260,6 +306,24 @@ void Painter::StrokeEllipse(Vector2 c, Vector2 radii, float width, Color color)
             Emit(at(in, a0), color, at(out, a0), color, at(out, a1), color);
             Emit(at(in, a0), color, at(out, a1), color, at(in, a1), color);
         }
+        FlushScratch();
+        return;
+    }
+    if (steppedEdges) {
+        // As in FillConvex: the band widened by a quarter pixel each side at half strength, under
+        // the band narrowed by as much.
+        Color under = color, over = color;
+        StepStrengths(color.a, under.a, over.a);
+        const float quarter = half / 2;
+        const Vector2 wideIn{std::max(0.0f, in.x - quarter), std::max(0.0f, in.y - quarter)};
+        const Vector2 wideOut{out.x + quarter, out.y + quarter};
+        const Vector2 narrowIn{in.x + quarter, in.y + quarter}, narrowOut{out.x - quarter, out.y - quarter};
+        for (auto [from, to, c] : {std::tuple{wideIn, wideOut, under}, std::tuple{narrowIn, narrowOut, over}})
+            for (int i = 0; i < n; ++i) {
+                float a0 = float(i) / float(n) * 2 * PI, a1 = float(i + 1) / float(n) * 2 * PI;
+                Emit(at(from, a0), c, at(to, a0), c, at(to, a1), c);
+                Emit(at(from, a0), c, at(to, a1), c, at(from, a1), c);
+            }
         FlushScratch();
         return;
     }

@@ -58,6 +58,10 @@ public:
     // itself (multisampling) turns them off.
     void SetSmoothEdges(bool on) { smoothEdges = on; }
     bool SmoothEdges() const { return smoothEdges; }
+    // Stepped edges in place of soft rims: each shape is drawn twice, grown and shrunk by a quarter
+    // of an output pixel, with about two thirds of the triangles (half in rings, a third in quads).
+    // Off by default; for back ends that pay per triangle more than per pixel.
+    void SetSteppedEdges(bool on) { steppedEdges = on; }
     // Shapes smaller than this many output pixels across get hard edges (3 by default).
     void SetSmoothEdgesFrom(float pixels) { smoothFrom = pixels; }
 
@@ -92,9 +96,12 @@ public:
     int SegmentsFor(float radius) const;
 
 private:
+    // The strengths of the grown and the shrunk copy of a stepped shape of this strength.
+    static void StepStrengths(float alpha, float& under, float& over);
     void Emit(Vector2 a, Color ca, Vector2 b, Color cb, Vector2 c, Color cc);
     bool Tiny(const Vector2* points, int count) const;
     bool smoothEdges = true;
+    bool steppedEdges = false;
     float smoothFrom = 3;
     void FlushScratch();
     std::vector<PaintVertex> scratch;   // reused; no allocation per shape in steady frames

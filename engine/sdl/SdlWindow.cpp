@@ -84,9 +84,10 @@ std::unique_ptr<SdlWindow> SdlWindow::Open(SdlFonts& fonts, const Options& optio
         w->painter->SetSmoothEdges(false);
     else
         samples = 0;
-    // Small parts of the figures go without soft rims in the window: with a software GL driver
-    // the triangles are most of a frame's cost.
+    // Small parts of the figures go without soft rims in the window, and the others get stepped
+    // edges: with a software GL driver the triangles are most of the main thread's time in a frame.
     w->painter->SetSmoothEdgesFrom(10);
+    w->painter->SetSteppedEdges(true);
     // The background is kept as a picture while it stands still: its large shapes cost a software
     // GL driver more than anything else on the screen.
     w->painter->SetLayerCaching(true);

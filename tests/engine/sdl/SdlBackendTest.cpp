@@ -40,28 +40,38 @@ protected:
     std::unique_ptr<SoftwareFrame> frame;
 };
 
-TEST_F(SoftwareFrameTest, ShapesFillWhereAskedAndBlendOverWhatIsThere)
+TEST_F(SoftwareFrameTest, ShapesFillWhereAskedAndBlendOverWhatIsThereWithSoftOrSteppedEdges)
 {
-    Painter& p = frame->Begin();
-    p.FillRect({100, 100, 200, 100}, {1, 0, 0, 1});
-    p.FillRect({200, 150, 200, 100}, {0, 0, 1, 0.5f});              // half over the red
-    p.FillCircle({700, 300}, 80, {0, 1, 0, 1});
-    p.FillRoundedRect({100, 600, 400, 200}, 60, {1, 1, 0, 1});
-    p.FillRoundedRectGradient({600, 600, 300, 300}, 10, {1, 1, 1, 1}, {0, 0, 0, 1});
-    p.Line({100, 1000}, {900, 1000}, 20, {0, 1, 1, 1});
-    frame->End();
-    ExpectColour(frame->PixelAt(150, 120), {1, 0, 0, 1}, "red");
-    ExpectColour(frame->PixelAt(250, 175), {0.5f, 0, 0.5f, 1}, "blue over red");
-    ExpectColour(frame->PixelAt(350, 220), {0, 0, 0.5f, 1}, "blue over black");
-    ExpectColour(frame->PixelAt(90, 90), {0, 0, 0, 1}, "outside");
-    ExpectColour(frame->PixelAt(700, 300), {0, 1, 0, 1}, "circle centre");
-    ExpectColour(frame->PixelAt(700 + 60, 300 + 60), {0, 0, 0, 1}, "beyond the circle, inside its square");
-    ExpectColour(frame->PixelAt(300, 700), {1, 1, 0, 1}, "rounded body");
-    ExpectColour(frame->PixelAt(104, 604), {0, 0, 0, 1}, "a rounded corner is cut");
-    EXPECT_GT(frame->PixelAt(750, 620).r, 0.85f);   // the gradient is light at the top
-    EXPECT_LT(frame->PixelAt(750, 880).r, 0.15f);   // and dark at the bottom
-    ExpectColour(frame->PixelAt(500, 1000), {0, 1, 1, 1}, "line");
-    ExpectColour(frame->PixelAt(500, 1015), {0, 0, 0, 1}, "beside the line");
+    for (bool stepped : {false, true}) {
+        SCOPED_TRACE(stepped ? "stepped edges" : "soft edges");
+        Painter& p = frame->Begin();
+        p.SetSteppedEdges(stepped);
+        p.FillRect({100, 100, 200, 100}, {1, 0, 0, 1});
+        p.FillRect({200, 150, 200, 100}, {0, 0, 1, 0.5f});              // half over the red
+        p.FillCircle({700, 300}, 80, {0, 1, 0, 1});
+        p.FillRoundedRect({100, 600, 400, 200}, 60, {1, 1, 0, 1});
+        p.FillRoundedRectGradient({600, 600, 300, 300}, 10, {1, 1, 1, 1}, {0, 0, 0, 1});
+        p.Line({100, 1000}, {900, 1000}, 20, {0, 1, 1, 1});
+        p.StrokeEllipse({540, 1400}, {200, 100}, 30, {1, 0, 1, 0.6f});
+        p.FillEllipse({540, 1700}, {100, 60}, {1, 1, 1, 0.3f});
+        frame->End();
+        p.SetSteppedEdges(false);
+        ExpectColour(frame->PixelAt(150, 120), {1, 0, 0, 1}, "red");
+        ExpectColour(frame->PixelAt(250, 175), {0.5f, 0, 0.5f, 1}, "blue over red");
+        ExpectColour(frame->PixelAt(350, 220), {0, 0, 0.5f, 1}, "blue over black");
+        ExpectColour(frame->PixelAt(90, 90), {0, 0, 0, 1}, "outside");
+        ExpectColour(frame->PixelAt(700, 300), {0, 1, 0, 1}, "circle centre");
+        ExpectColour(frame->PixelAt(700 + 60, 300 + 60), {0, 0, 0, 1}, "beyond the circle, inside its square");
+        ExpectColour(frame->PixelAt(300, 700), {1, 1, 0, 1}, "rounded body");
+        ExpectColour(frame->PixelAt(104, 604), {0, 0, 0, 1}, "a rounded corner is cut");
+        EXPECT_GT(frame->PixelAt(750, 620).r, 0.85f);   // the gradient is light at the top
+        EXPECT_LT(frame->PixelAt(750, 880).r, 0.15f);   // and dark at the bottom
+        ExpectColour(frame->PixelAt(500, 1000), {0, 1, 1, 1}, "line");
+        ExpectColour(frame->PixelAt(500, 1015), {0, 0, 0, 1}, "beside the line");
+        ExpectColour(frame->PixelAt(740, 1400), {0.6f, 0, 0.6f, 1}, "see-through ring");
+        ExpectColour(frame->PixelAt(540, 1400), {0, 0, 0, 1}, "inside the ring");
+        ExpectColour(frame->PixelAt(540, 1700), {0.3f, 0.3f, 0.3f, 1}, "see-through ellipse");
+    }
 }
 
 TEST_F(SoftwareFrameTest, AScreenshotIsAnRgbPictureOfTheFrameAndAFailedSaveSaysWhy)
