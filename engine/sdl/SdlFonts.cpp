@@ -48,28 +48,52 @@ SdlFonts::~SdlFonts()
 
 void SdlFonts::Clear()
 {
-    for (auto& [key, font] : open)
-        if (font)
-            TTF_CloseFont(font);
-    open.clear();
+    for (Face& face : faces) {
+        if (face.font)
+            TTF_CloseFont(face.font);
+        face = Face{};
+    }
+    lineHeights.clear();
 }
 
 TTF_Font* SdlFonts::Get(int pixelSize, bool bold, int outline)
 {
-    auto key = std::make_tuple(pixelSize, bold, outline);
-    if (auto it = open.find(key); it != open.end())
-        return it->second;
-    TTF_Font* font = TTF_OpenFont((bold ? boldPath : regularPath).c_str(), pixelSize);
-    if (!font) {
-        Log::Error(std::string("SdlFonts: cannot open ") + (bold ? boldPath : regularPath).string() + " at " +
-                   std::to_string(pixelSize) + " px: " + TTF_GetError());
-    } else {
-        TTF_SetFontHinting(font, TTF_HINTING_LIGHT);
-        if (outline > 0)
-            TTF_SetFontOutline(font, outline);
+    Face& face = faces[bold ? 1 : 0];
+    if (!face.font) {
+        face.font = TTF_OpenFont((bold ? boldPath : regularPath).c_str(), pixelSize);
+        if (!face.font) {
+            Log::Error(std::string("SdlFonts: cannot open ") + (bold ? boldPath : regularPath).string() + " at " +
+                       std::to_string(pixelSize) + " px: " + TTF_GetError());
+            return nullptr;
+        }
+        TTF_SetFontHinting(face.font, TTF_HINTING_LIGHT);
+        face.size = pixelSize;
     }
-    open[key] = font;
-    return font;
+    if (face.outline != outline) {
+        TTF_SetFontOutline(face.font, outline);
+        face.outline = outline;
+    }
+    if (face.size != pixelSize) {
+        if (TTF_SetFontSize(face.font, pixelSize) != 0) {
+            Log::Error("SdlFonts: cannot set " + std::to_string(pixelSize) + " px: " + TTF_GetError());
+            face.size = 0;
+            return nullptr;
+        }
+        face.size = pixelSize;
+    }
+    return face.font;
+}
+
+int SdlFonts::LineHeight(int pixelSize, bool bold)
+{
+    const auto key = std::make_tuple(pixelSize, bold);
+    if (auto it = lineHeights.find(key); it != lineHeights.end())
+        return it->second;
+    TTF_Font* font = Get(pixelSize, bold, 0);
+    const int height = font ? TTF_FontHeight(font) : 0;
+    if (font)
+        lineHeights[key] = height;
+    return height;
 }
 
 }  // namespace kestrel

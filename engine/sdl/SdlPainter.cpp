@@ -232,8 +232,7 @@ void SdlPainter::DrawText(std::string_view text, const Rect& box, const TextStyl
     const bool scaled = style.sizeAnimates;
     int pixelSize = scaled ? SizeStepAtOrAbove(wanted) : std::max(6, int(std::lround(wanted)));
     float k = scaled ? wanted / float(pixelSize) : 1.0f;
-    TTF_Font* font = fonts.Get(pixelSize, style.bold, 0);
-    if (!font)
+    if (fonts.LineHeight(pixelSize, style.bold) <= 0)   // the face cannot open: no text
         return;
     const int outlinePixels = style.outline > 0 ? std::max(1, int(std::lround(style.outline * scale / k))) : 0;
     // Shrink to fit the widest line into the box.
@@ -247,12 +246,11 @@ void SdlPainter::DrawText(std::string_view text, const Rect& box, const TextStyl
             k = available / float(widest);   // the same rendering, drawn smaller
         } else {
             pixelSize = std::max(6, int(float(pixelSize) * available / float(widest)));
-            font = fonts.Get(pixelSize, style.bold, 0);
-            if (!font)
+            if (fonts.LineHeight(pixelSize, style.bold) <= 0)
                 return;
         }
     }
-    const float lineSkip = float(TTF_FontHeight(font)) * k;
+    const float lineSkip = float(fonts.LineHeight(pixelSize, style.bold)) * k;
     const float totalHeight = lineSkip * float(lines.size());
     float y = (box.y + box.height / 2) * scale + offset.y - totalHeight / 2;
     const float rimShift = float(outlinePixels) * k;
