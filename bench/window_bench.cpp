@@ -33,10 +33,14 @@ double ResidentMiB()
 // Counts what it is given and draws nothing: the view's CPU cost alone.
 class CountingPainter : public kestrel::Painter {
 public:
+    explicit CountingPainter(float scale = 0.5f) : scale(scale) {}
     void Triangles(const kestrel::PaintVertex*, int count) override { vertices += count; }
     void DrawText(std::string_view, const kestrel::Rect&, const kestrel::TextStyle&) override { ++texts; }
-    float PixelScale() const override { return 0.5f; }
+    float PixelScale() const override { return scale; }
     long vertices = 0, texts = 0;
+
+private:
+    float scale;
 };
 
 // A full-board battle in progress.
@@ -60,6 +64,27 @@ void BM_ViewDrawBattle24v24(benchmark::State& state)
     state.counters["rss_MiB"] = ResidentMiB();
 }
 BENCHMARK(BM_ViewDrawBattle24v24)->Unit(benchmark::kMillisecond);
+
+// The same, with the window's edges at the size xvfb-run's screen gives it (921 px high): what the
+// GL driver is sent, whose main-thread cost goes with the vertex count. The background layer is
+// counted although the window keeps it as a picture.
+void BM_ViewDrawBattle24v24AsWindow(benchmark::State& state)
+{
+    DrawRig rig(false);
+    TovikKestrel::view::GameView view(rig.Game().engine());
+    CountingPainter painter(921.0f / 1920.0f);
+    painter.SetSmoothEdgesFrom(10);
+    painter.SetSteppedEdges(true);
+    for (auto _ : state) {
+        state.PauseTiming();
+        rig.Game().StepFrame();
+        state.ResumeTiming();
+        view.Draw(painter);
+    }
+    state.counters["vertices_per_frame"] = double(painter.vertices) / double(state.iterations());
+    state.counters["texts_per_frame"] = double(painter.texts) / double(state.iterations());
+}
+BENCHMARK(BM_ViewDrawBattle24v24AsWindow)->Unit(benchmark::kMillisecond);
 
 void BM_SoftwareFrameBattle24v24(benchmark::State& state)
 {
