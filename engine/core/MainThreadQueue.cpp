@@ -12,6 +12,7 @@ void MainThreadQueue::Post(std::function<void()> work)
     {
         std::lock_guard lock(mutex);
         posted.push_back(std::move(work));
+        postedCount.fetch_add(1);
     }
     changed.notify_all();
 }
@@ -23,6 +24,7 @@ uint64_t MainThreadQueue::BeginWork(std::chrono::milliseconds waitBudget)
     std::lock_guard lock(mutex);
     const uint64_t id = nextId++;
     inFlight.emplace(id, Work{release});
+    inFlightCount.fetch_add(1);
     return id;
 }
 
@@ -30,7 +32,7 @@ void MainThreadQueue::EndWork(uint64_t id)
 {
     {
         std::lock_guard lock(mutex);
-        inFlight.erase(id);
+        inFlightCount.fetch_sub(inFlight.erase(id));
     }
     changed.notify_all();
 }
@@ -45,6 +47,9 @@ int MainThreadQueue::Drain()
 {
     int ran = 0;
     for (;;) {
+        // A post that happened before this call has been counted; the usual frame has none.
+        if (postedCount.load() == 0)
+            return ran;
         std::function<void()> next;
         {
             std::lock_guard lock(mutex);
@@ -52,6 +57,7 @@ int MainThreadQueue::Drain()
                 return ran;
             next = std::move(posted.front());
             posted.pop_front();
+            postedCount.fetch_sub(1);
         }
         next();
         ++ran;
@@ -66,9 +72,11 @@ bool MainThreadQueue::WaitNoWork(std::chrono::milliseconds timeout)
 
 bool MainThreadQueue::WaitIdle(std::chrono::milliseconds timeout)
 {
+    // The common frame: nothing to wait for, and neither the lock nor the clock to take. Work
+    // that ended before this call has been counted out, and what it posted counted in before.
+    if (inFlightCount.load() == 0)
+        return true;
     std::unique_lock lock(mutex);
-    if (inFlight.empty())
-        return true;   // the common frame: nothing to wait for, and no clock to read
     const TimePoint end = std::chrono::steady_clock::now() + timeout;
     for (;;) {
         const TimePoint now = std::chrono::steady_clock::now();

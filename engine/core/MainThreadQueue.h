@@ -4,6 +4,7 @@
 // in bounded real time, for completions that are due before it steps the next frame. Work that
 // depends on the outside world (a request to a server) carries a budget: once that much real time
 // has passed, waits no longer hold the frames for it, and the run goes on as if it had not arrived.
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -50,6 +51,10 @@ private:
     std::deque<std::function<void()>> posted;
     std::map<uint64_t, Work> inFlight;
     uint64_t nextId = 1;
+    // The sizes of posted and inFlight, changed under the lock and read without it, so that a
+    // frame with nothing posted and nothing in flight takes no lock.
+    std::atomic<size_t> postedCount{0};
+    std::atomic<size_t> inFlightCount{0};
 };
 
 // RAII for BeginWork/EndWork across a worker's life.
