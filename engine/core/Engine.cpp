@@ -76,6 +76,10 @@ Engine::~Engine()
     currentEngine = this;
     Log::FlushRepeated();
     instances.clear();
+    fixedStepSystems.clear();
+    inputSystems.clear();
+    animateSystems.clear();
+    drawSystems.clear();
     systems.clear();
     for (Component* c : components)
         if (c)
@@ -334,22 +338,22 @@ void Engine::Step(double realDelta)
     while (clockTime.NextFixedStep()) {
         clockTime.inFixedStep = true;
         Pass(Component::FIXED_UPDATE, [](Component* c) { c->FixedUpdate(); });
-        for (auto& s : systems)
+        for (EngineSystem* s : fixedStepSystems)
             s->FixedStep();
         clockTime.inFixedStep = false;
     }
-    for (auto& s : systems)
+    for (EngineSystem* s : inputSystems)
         s->DispatchInput();
     Pass(Component::UPDATE, [](Component* c) { c->Update(); });
     scheduler.Pump();           // routines after updates
     ProcessDestroys();
     scheduler.Reap();
-    for (auto& s : systems)
+    for (EngineSystem* s : animateSystems)
         s->Animate();
     Pass(Component::LATE_UPDATE, [](Component* c) { c->LateUpdate(); });
     ProcessDestroys();          // destroy at the frame's end
     scheduler.Reap();
-    for (auto& s : systems)
+    for (EngineSystem* s : drawSystems)
         s->Draw();
 }
 

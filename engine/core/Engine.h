@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <typeindex>
 #include <vector>
 
@@ -129,12 +130,22 @@ public:
         return *static_cast<T*>(slot.get());
     }
 
+    // A step's list holds only the systems whose class has that step of its own.
     template <class T, class... Args>
     T& AddSystem(Args&&... args)
     {
         auto owned = std::make_unique<T>(std::forward<Args>(args)...);
         T& ref = *owned;
         systems.push_back(std::move(owned));
+        using Step = void (EngineSystem::*)();
+        if constexpr (!std::is_same_v<decltype(&T::FixedStep), Step>)
+            fixedStepSystems.push_back(&ref);
+        if constexpr (!std::is_same_v<decltype(&T::DispatchInput), Step>)
+            inputSystems.push_back(&ref);
+        if constexpr (!std::is_same_v<decltype(&T::Animate), Step>)
+            animateSystems.push_back(&ref);
+        if constexpr (!std::is_same_v<decltype(&T::Draw), Step>)
+            drawSystems.push_back(&ref);
         return ref;
     }
     template <class T>
@@ -278,7 +289,8 @@ private:
     std::vector<Ref<Object>> instances;
     std::vector<void*> services;
     std::vector<std::shared_ptr<void>> locals;
-    std::vector<std::unique_ptr<EngineSystem>> systems;
+    std::vector<std::unique_ptr<EngineSystem>> systems;   // in the order added
+    std::vector<EngineSystem*> fixedStepSystems, inputSystems, animateSystems, drawSystems;
     mutable std::vector<EngineSystem*> systemSlots;
     LiveRef previousCurrent;   // the engine current when this one was made
     uint64_t serial = 0;       // unique in the process, never reused
