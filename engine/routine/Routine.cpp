@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cmath>
 #include <functional>
 
 #include "engine/core/Time.h"
@@ -134,6 +135,8 @@ bool RoutineScheduler::WaitHolds(RoutineRecord& r) const
 
 void RoutineScheduler::Waiting(RoutineRecord& r)
 {
+    if (std::isnan(r.target))
+        return;   // a wait that never holds; outside the queues, which order by the target
     switch (r.wait) {
     case WaitKind::NextFrame:
     case WaitKind::Until: polled.push_back(&r); break;

@@ -1,6 +1,8 @@
 // Timed routines: how far a start runs, when each kind of wait resumes, and what kills a routine.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/routine/Routine.h"
 #include "tests/engine/core/EngineFixture.h"
 
@@ -216,7 +218,8 @@ Routine WaitThenNote(Wait kind, float seconds, const bool* flag, bool* raise, co
 
 // The step resumes the due routines in the order they started, whichever is due earliest by its
 // clock, each looked at when its turn comes: a condition raised by one that resumed before it
-// holds in the same step, one raised by a later routine holds in the next.
+// holds in the same step, one raised by a later routine holds in the next. A wait for a time that
+// is not a number never holds.
 TEST_F(RoutineTest, RoutinesDueInOneStepResumeInTheOrderTheyStarted)
 {
     StepFrames(1);
@@ -226,6 +229,7 @@ TEST_F(RoutineTest, RoutinesDueInOneStepResumeInTheOrderTheyStarted)
     auto start = [&](Wait kind, float seconds, const bool* flag, bool* raise, const char* name) {
         return host->StartRoutine(WaitThenNote(kind, seconds, flag, raise, name, &resumed, &engine.time()));
     };
+    start(Wait::Game, std::nanf(""), nullptr, nullptr, "never");   // holds up none of the others
     start(Wait::Game, 0.5f, nullptr, &fromA, "A");
     start(Wait::FramesUntil, 0, &fromA, nullptr, "F");
     start(Wait::Game, 0.49f, nullptr, nullptr, "B");
@@ -239,7 +243,7 @@ TEST_F(RoutineTest, RoutinesDueInOneStepResumeInTheOrderTheyStarted)
     StepFrames(40);
     const int x = 31;   // started in frame 1: the clock passes 0.5 s after it in frame 31
     EXPECT_EQ(resumed, (std::vector<Resumed>{{"A", x}, {"F", x}, {"B", x}, {"G", x}, {"D", x}, {"E", x}, {"C", x + 1}}));
-    EXPECT_EQ(engine.routines().RunningCount(), 0);
+    EXPECT_EQ(engine.routines().RunningCount(), 1);
 }
 
 Routine Child(Seq* trace, bool waits)
