@@ -42,7 +42,7 @@ Physics::Physics(Engine& engine) : engine(engine)
 void Physics::Register(Collider* collider)
 {
     collider->physicsId = nextId++;
-    colliders.emplace_back(collider);
+    colliders.push_back({Ref<Collider>(collider), collider->gameObject()});
 }
 
 void Physics::SetLayerCollision(int layerA, int layerB, bool collide)
@@ -74,8 +74,8 @@ bool Physics::Raycast(const Ray& ray, float maxDistance, int layerMask, RaycastH
         return false;
     const uint32_t mask = uint32_t(layerMask);
     float limit = maxDistance;
-    for (const Ref<Collider>& ref : colliders) {
-        Collider* c = ref.Get();
+    for (const Registered& r : colliders) {
+        Collider* c = r.collider.Get();
         if (!TakesPart(c) || !(mask & LayerBit(c->gameObject()->layer)))
             continue;
         float t;
@@ -104,20 +104,21 @@ void Physics::FindContacts()
     // Destroyed colliders leave the list here, the others keep their order.
     size_t kept = 0;
     for (size_t k = 0; k < colliders.size(); ++k) {
-        Collider* c = colliders[k].Get();
+        Collider* c = colliders[k].collider.Get();
         if (!c)
             continue;
         if (kept != k)
             colliders[kept] = std::move(colliders[k]);
-        ++kept;
-        const int layer = c->gameObject()->layer;
+        // The layer from the object itself: a collider on a layer that meets nothing is not read.
+        const GameObject* owner = colliders[kept++].owner;
+        const int layer = owner->layer;
         if (!MeetsAnyLayer(layer) || !TakesPart(c))
             continue;
         const ColliderShape& shape = c->PlacedShape();
         const Bounds bounds = shape.WorldBounds();
         byLayer[layer].push_back({bounds.min.x, uint32_t(live.size())});
         present |= LayerBit(layer);
-        live.push_back({c, &shape, bounds, c->gameObject()});
+        live.push_back({c, &shape, bounds, owner});
     }
     colliders.erase(colliders.begin() + std::ptrdiff_t(kept), colliders.end());
     listed = present;

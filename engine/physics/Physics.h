@@ -72,7 +72,11 @@ private:
     void Deliver(const Event& event);
 
     Engine& engine;
-    std::vector<Ref<Collider>> colliders;   // registration order; entries read as none once destroyed
+    struct Registered {
+        Ref<Collider> collider;             // reads as none once destroyed
+        const GameObject* owner;            // never changes; alive while the collider is
+    };
+    std::vector<Registered> colliders;      // registration order
     uint32_t collides[MAX_LAYERS];          // row per layer: bit b set when it collides with layer b
     std::vector<Contact> touching;          // sorted by key
     std::vector<Contact> spare;             // the list before, kept for its storage
