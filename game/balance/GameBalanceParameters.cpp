@@ -29,16 +29,16 @@ bool InRange(BalanceRange range, double value)
 }
 
 // The value when the game can be played with it; otherwise a warning (once a scene for each key)
-// and the local default. shown is the value as its source holds it.
-template <class T>
-T Playable(const BalanceParam<T>& p, T value, const std::string& shown)
+// and the local default. shown() is the value as its source holds it, written only for the warning.
+template <class T, class Shown>
+T Playable(const BalanceParam<T>& p, T value, const Shown& shown)
 {
     if (InRange(p.range, double(value)))
         return value;
     std::ostringstream fallback;
     fallback << p.localDefault;
     kestrel::Log::RepeatedWarning(std::string("balance value ") + p.key,
-        std::string("GameBalance: refusing ") + p.key + " = " + shown +
+        std::string("GameBalance: refusing ") + p.key + " = " + shown() +
             ": the game cannot be played with it; using the local default " + fallback.str());
     return p.localDefault;
 }
@@ -49,14 +49,16 @@ T ReadFrom(const BalanceParam<T>& p, bool local)
     if (local) {
         T value = std::is_same_v<T, int> ? T(Store().GetInt(p.key, int(p.localDefault)))
                                          : T(Store().GetFloat(p.key, float(p.localDefault)));
-        std::ostringstream shown;
-        shown << value;
-        return Playable(p, value, shown.str() + " (stored)");
+        return Playable(p, value, [value] {
+            std::ostringstream shown;
+            shown << value;
+            return shown.str() + " (stored)";
+        });
     }
     std::string text = TovikSDK::StatManager::GetValueStr(p.key);
     T value = std::is_same_v<T, int> ? T(TovikSDK::StatManager::GetValueInt(p.key))
                                      : T(TovikSDK::StatManager::GetValueFloat(p.key));
-    return Playable(p, value, text.empty() ? std::string("(no remote value)") : "'" + text + "' (remote)");
+    return Playable(p, value, [&text] { return text.empty() ? std::string("(no remote value)") : "'" + text + "' (remote)"; });
 }
 
 void SaveIfAtOnce(BalanceSave save)
