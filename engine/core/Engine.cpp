@@ -114,6 +114,7 @@ GameObject* Engine::CreateGameObject(std::string name, GameObject* parent)
 {
     objects.push_back(std::make_unique<GameObject>(*this, std::move(name)));
     GameObject* o = objects.back().get();
+    o->order = nextObjectOrder++;
     if (parent)
         o->transform().SetParent(&parent->transform(), false);
     return o;
@@ -615,16 +616,31 @@ void Engine::DestroyNow(const std::vector<GameObject*>& roots)
     for (GameObject* o : all)
         if (o->transform().parent() && !o->transform().parent()->gameObject()->freeing)
             o->transform().SetParent(nullptr, false);
-    // Free children before parents: the freed ones in creation order, freed from the back.
+    // Free children before parents: the freed ones in creation order, freed from the back. A few
+    // (a shot, a unit) are found in the object list by halving, as it is in creation order; a large
+    // batch (a scene switch) is filtered out of it in one pass.
     std::vector<std::unique_ptr<GameObject>> freed = spareFreed.Take();
-    size_t kept = 0;
-    for (size_t i = 0; i < objects.size(); ++i) {
-        if (objects[i]->freeing)
-            freed.push_back(std::move(objects[i]));
-        else if (kept++ != i)
-            objects[kept - 1] = std::move(objects[i]);
+    constexpr size_t FEW = 16;
+    if (all.size() <= FEW) {
+        std::sort(all.begin(), all.end(), [](const GameObject* a, const GameObject* b) { return a->order < b->order; });
+        for (GameObject* o : all) {
+            auto it = std::lower_bound(objects.begin(), objects.end(), o->order,
+                                       [](const std::unique_ptr<GameObject>& x, uint64_t order) { return x->order < order; });
+            if (it == objects.end() || it->get() != o)
+                continue;   // named twice in the batch: already taken
+            freed.push_back(std::move(*it));
+            objects.erase(it);
+        }
+    } else {
+        size_t kept = 0;
+        for (size_t i = 0; i < objects.size(); ++i) {
+            if (objects[i]->freeing)
+                freed.push_back(std::move(objects[i]));
+            else if (kept++ != i)
+                objects[kept - 1] = std::move(objects[i]);
+        }
+        objects.resize(kept);
     }
-    objects.resize(kept);
     for (GameObject* o : all)
         o->transform().childList.clear();
     spareSubtrees.Give(std::move(all));

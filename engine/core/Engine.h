@@ -269,6 +269,7 @@ private:
     std::vector<Ref<GameObject>> deferredAwake;
     int awakeDeferDepth = 0;
     uint64_t nextOrder = 0;
+    uint64_t nextObjectOrder = 0;   // the objects' own creation order (the object list is in it)
     bool needsCompact = false;   // a pass left nulls in the lists
     // Lookups by type are on hot paths (GameManager.Instance in every unit's routine): a small
     // number per type, taken once per process, indexes plain vectors.

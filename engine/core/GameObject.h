@@ -122,6 +122,7 @@ private:
     mutable bool activeCached = false;
     bool destroyRequested = false;
     bool freeing = false;              // in the batch DestroyNow is freeing
+    uint64_t order = 0;                // creation order among the engine's objects
     bool survivesLoads = false;        // set on a root by DontDestroyOnLoad
     std::vector<std::unique_ptr<Component>> components;
     std::vector<const Component*> doomedComponents;
