@@ -299,7 +299,8 @@ void SetLayerRecursively(GameObject* o, int layer)
         SetLayerRecursively(child->gameObject(), layer);
 }
 
-void BuildCollection(UiFactory& ui, GameObject* canvas, GameManager* gm)
+// Returns the collection button.
+GameObject* BuildCollection(UiFactory& ui, GameObject* canvas, GameManager* gm)
 {
     // The collection button in the preparation screen; its icon plays "Collect" when a card lands.
     kestrel::Button* open = ui.Button(gm->StartMenu.Get(), "CollectionButton", {1080 - SIDE - TOP_HEIGHT, TOP_ROW_2,
@@ -344,9 +345,10 @@ void BuildCollection(UiFactory& ui, GameObject* canvas, GameManager* gm)
     cardTemplate->gameObject()->SetActive(false);   // a template: copies are made from it
     gm->playerScrollItemTemplate = cardTemplate;
     menu->SetActive(false);
+    return open->gameObject();
 }
 
-void BuildPopups(UiFactory& ui, GameObject* canvas, GameManager* gm)
+void BuildPopups(UiFactory& ui, GameObject* canvas, GameManager* gm, GameObject* collectionButton)
 {
     GameObject* dialog = nullptr;
     gm->PopupExtraCoins = BuildPopup(ui, canvas, "PopupExtraCoins", "Extra coins!",
@@ -377,8 +379,9 @@ void BuildPopups(UiFactory& ui, GameObject* canvas, GameManager* gm)
             popupRef->OnClose();
     }, "OK", 64);
     popup->dialogParent = newDialog;
-    if (GameObject* icon = gm->engine().Find("CollectionButton"))
-        popup->collectionAnimator = icon->GetComponent<kestrel::Animator>();
+    // The button's icon, while the button is active (as a search by its name would find it).
+    if (collectionButton && collectionButton->activeInHierarchy())
+        popup->collectionAnimator = collectionButton->GetComponent<kestrel::Animator>();
     gm->PopupNewCharacterUnlocked = unlocked;
     gm->popupNewCharacter = popup;
     unlocked->SetActive(false);
@@ -408,8 +411,8 @@ void BuildOverlays(UiFactory& ui, GameManager* gm)
 {
     // The collection and the popups cover every other screen and button, the simulator's too.
     GameObject* popups = ui.Canvas("PopupCanvas", 8);
-    BuildCollection(ui, popups, gm);
-    BuildPopups(ui, popups, gm);
+    GameObject* collectionButton = BuildCollection(ui, popups, gm);
+    BuildPopups(ui, popups, gm, collectionButton);
 }
 
 // The settings button in the top bar, and its panel: a modal dialog over every screen of the match
