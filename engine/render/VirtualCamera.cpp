@@ -3,6 +3,7 @@
 #include "engine/render/CameraSystem.h"
 
 #include <atomic>
+#include <cstring>
 
 namespace kestrel {
 namespace {
@@ -19,6 +20,29 @@ void VirtualCamera::Awake()
 void VirtualCamera::OnEnable() { activation = ++activationCounter; }
 
 CameraPose VirtualCamera::State() const
+{
+    GameObject* f = follow.Get();
+    GameObject* target = lookAt.Get();
+    const Transform* own = &transform();
+    const uint64_t ownVersion = own->PoseVersion();
+    const uint64_t followVersion = f ? f->transform().PoseVersion() : 0;
+    const uint64_t lookAtVersion = target ? target->transform().PoseVersion() : 0;
+    const bool same = kept.valid && kept.own == own && kept.ownVersion == ownVersion &&
+                      kept.follow.RawControl() == (f ? follow.RawControl() : nullptr) &&
+                      kept.followVersion == followVersion &&
+                      kept.lookAt.RawControl() == (target ? lookAt.RawControl() : nullptr) &&
+                      kept.lookAtVersion == lookAtVersion &&
+                      std::memcmp(&kept.offset, &offset, sizeof offset) == 0 &&
+                      std::memcmp(&kept.fieldOfView, &fieldOfView, sizeof fieldOfView) == 0;
+    if (same)
+        return kept.pose;
+    kept = {own,          f ? follow : Ref<GameObject>(), target ? lookAt : Ref<GameObject>(), ownVersion,
+            followVersion, lookAtVersion,                  offset,                               fieldOfView,
+            Compute(),    true};
+    return kept.pose;
+}
+
+CameraPose VirtualCamera::Compute() const
 {
     CameraPose pose{transform().position(), transform().rotation(), fieldOfView};
     if (GameObject* f = follow.Get())

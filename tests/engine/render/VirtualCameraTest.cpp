@@ -2,6 +2,9 @@
 // one, and the eased blend between shots.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <functional>
+
 #include "engine/core/Engine.h"
 #include "engine/render/Camera.h"
 #include "engine/render/CameraBrain.h"
@@ -149,6 +152,48 @@ TEST_F(VirtualCameraTest, ShotFollowsItsTargetWithOffsetAndAimsAtItsLookAt)
     engine.DestroyImmediate(enemy);
     StepFrames(1);   // targets gone: the shot's own pose
     ExpectNear(camera->transform().position(), {0, 0, 0});
+}
+
+// The pose a shot keeps between changes is the one it would work out afresh (as a copy of it,
+// which keeps nothing, does), after each change of what the pose comes from.
+TEST_F(VirtualCameraTest, AKeptShotPoseFollowsEveryChangeOfWhatItComesFrom)
+{
+    GameObject* holder = engine.CreateGameObject("holder");
+    GameObject* unit = engine.CreateGameObject("unit", holder);
+    GameObject* other = engine.CreateGameObject("other");
+    other->transform().SetLocalPosition({-3, 1, 2});
+    GameObject* enemy = engine.CreateGameObject("enemy");
+    enemy->transform().SetLocalPosition({0, 0, 20});
+    VirtualCamera* shot = Shot("follow", {1, 2, 3}, {}, 50);
+    shot->follow = Ref<GameObject>(unit);
+    shot->lookAt = Ref<GameObject>(enemy);
+    shot->offset = {0, 3, -4};
+    const std::function<void()> changes[] = {
+        [] {},
+        [&] { holder->transform().SetLocalPosition({5, 0, 0}); },   // the followed object's parent
+        [&] { holder->transform().SetLocalRotation(Quaternion::Euler(0, 30, 0)); },
+        [&] { enemy->transform().SetLocalPosition({1, 0, 15}); },
+        [&] { shot->offset = {1, 3, -4}; },
+        [&] { shot->fieldOfView = 40; },
+        [&] { shot->follow = Ref<GameObject>(other); },
+        [&] { engine.DestroyImmediate(enemy); },
+        [&] {
+            GameObject* fresh = engine.CreateGameObject("fresh");   // may take the freed address
+            fresh->transform().SetLocalPosition({0, 5, 9});
+            shot->lookAt = Ref<GameObject>(fresh);
+        },
+        [&] { shot->follow = nullptr; },
+        [&] { shot->transform().SetLocalRotation(Quaternion::Euler(10, 0, 0)); },
+    };
+    for (size_t i = 0; i < std::size(changes); ++i) {
+        shot->State();   // kept from before the change
+        changes[i]();
+        const CameraPose kept = shot->State();
+        GameObject* copy = engine.Instantiate(shot->gameObject());
+        const CameraPose fresh = copy->GetComponent<VirtualCamera>()->State();
+        EXPECT_EQ(std::memcmp(&kept, &fresh, sizeof kept), 0) << "change " << i;
+        engine.DestroyImmediate(copy);
+    }
 }
 
 TEST_F(VirtualCameraTest, BlendHoldsAtTimeScaleZero)
