@@ -48,7 +48,7 @@ nlohmann::json Units(const std::vector<Ref<Player>>& roster, const TovikKestrel:
                        {"type", p->type == Player::Type::SHOOTER ? "SHOOTER" : "ATTACKER"},
                        {"level", p->level},
                        {"health", p->health},
-                       {"currentHealth", p->currentHealth},
+                       {"currentHealth", p->CurrentHealth()},
                        {"attack", p->attack},
                        {"state", p->state == Player::State::ALIVE ? "ALIVE" : "DEAD"},
                        {"position", {pos.x, pos.y, pos.z}}});

@@ -266,12 +266,12 @@ float GameView::HitFlash(const Player& unit)
     if (m.unit.Get() != &unit) {
         m = HitMemory{};
         m.unit = kestrel::Ref<Player>(const_cast<Player*>(&unit));
-        m.health = unit.currentHealth;
+        m.health = unit.CurrentHealth();
     }
     // A drop since a sample older than the flash itself is old news (frames went by undrawn).
-    if (unit.currentHealth < m.health && now - m.seenAt < HIT_FLASH_SECONDS)
+    if (unit.CurrentHealth() < m.health && now - m.seenAt < HIT_FLASH_SECONDS)
         m.struckAt = now;
-    m.health = unit.currentHealth;
+    m.health = unit.CurrentHealth();
     m.seenAt = now;
     if (m.struckAt < 0)
         return 0;

@@ -42,7 +42,7 @@ void GameBalance::Init()
         kestrel::GameObject* copy = UnitFactory::BuildTemplate(e, data, h);
         auto* p = copy->GetComponent<Player>();
         p->health = GetPlayerHealth(p->level, UnitType(int(p->type)));
-        p->currentHealth = p->health;
+        p->SetCurrentHealth(p->health);
         p->attack = GetPlayerAttack(p->level, UnitType(int(p->type)));
         playerTemplates.emplace_back(p);
     }

@@ -42,17 +42,27 @@ void Player::Start()
     if (balance && balance->UseDetailTuto() && GameManager::CurrentLevel() <= 1)
         factor = 1;
     _adjustedHealth = RoundToInt32(factor * float(health));
-    currentHealth = _adjustedHealth;
+    SetCurrentHealth(_adjustedHealth);
     state = State::ALIVE;
     animator = gameObject()->GetComponent<kestrel::Animator>();
     Play("idle");
     SetCollider(false);
 }
 
+// The bar shows the health as of this update step; until the health changes again there is
+// nothing to show, so the unit stops asking for the step (the change asks again, and the step
+// reaches the unit at its usual place in the frame, as if it had been called every frame).
 void Player::Update()
 {
     if (PlayerCanvas* canvas = playerCanvas.Get())
         canvas->UpdateHealthBar(float(currentHealth), float(_adjustedHealth));
+    AskForFrameHooks(AskedFrameHooks() & ~UPDATE);
+}
+
+void Player::SetCurrentHealth(int value)
+{
+    currentHealth = value;
+    AskForBarUpdate();
 }
 
 void Player::Play(const char* stateName)
@@ -182,9 +192,9 @@ Player* Player::GetNearTarget(Player* current) const
 
 void Player::OnAttack(int amount)
 {
-    currentHealth -= amount;
+    SetCurrentHealth(currentHealth - amount);
     if (currentHealth < 0 && state == State::ALIVE) {
-        currentHealth = 0;
+        SetCurrentHealth(0);
         Die();
     }
     if (GameManager* gm = GameManager::Instance())

@@ -27,7 +27,6 @@ public:
     State state = State::ALIVE;
     kestrel::Ref<kestrel::Animator> animator;
     kestrel::Ref<kestrel::NavMeshAgent> navMeshAgent;
-    int currentHealth = 0;
     int playerId = 0;
     bool isEnemy = false;
     int level = 1;
@@ -47,7 +46,10 @@ public:
     bool GetIsEnemy() const { return isEnemy; }
     Side side() const { return isEnemy ? Side::Enemy : Side::Friend; }
     State getState() const { return state; }
-    void SetCurrentHealth(int value) { currentHealth = value; }
+    int CurrentHealth() const { return currentHealth; }
+    // Every change of the health goes through here, so the bar is brought up to date in the next
+    // update step.
+    void SetCurrentHealth(int value);
 
     void Awake() override;
     void Start() override;
@@ -84,6 +86,8 @@ private:
         bool known = false;
     };
     Facing facing;
+    int currentHealth = 0;   // behind SetCurrentHealth: a change asks for the update that shows it
+    void AskForBarUpdate() { AskForFrameHooks(AskedFrameHooks() | UPDATE); }
 };
 
 }  // namespace TovikKestrel

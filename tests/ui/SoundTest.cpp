@@ -28,7 +28,7 @@ protected:
     {
         Player* p = Spawn(201, nextCell++, Side::Enemy);
         StepFrames(1);
-        p->OnAttack(p->currentHealth + 1);
+        p->OnAttack(p->CurrentHealth() + 1);
     }
     int nextCell = 0;
 };

@@ -164,7 +164,7 @@ TEST_F(GameSceneTest, TemplatesCarryTheBalanceHealthAndAttackOfTheirLevel)
         const Player& p = *ref;
         UnitType t = p.type == Player::Type::ATTACKER ? UnitType::ATTACKER : UnitType::SHOOTER;
         EXPECT_EQ(p.health, balance().GetPlayerHealth(p.level, t));
-        EXPECT_EQ(p.currentHealth, p.health);
+        EXPECT_EQ(p.CurrentHealth(), p.health);
         EXPECT_EQ(p.attack, balance().GetPlayerAttack(p.level, t));
     }
     const Player& level3 = *balance().playerTemplates[2];

@@ -52,7 +52,7 @@ TEST_F(BoardTest, StartUpTakesTheBattleHealthRoundedHalfToEven)
         unit->health = c.health;
         StepFrames(1);
         EXPECT_EQ(unit->_adjustedHealth, c.expected);
-        EXPECT_EQ(unit->currentHealth, c.expected);
+        EXPECT_EQ(unit->CurrentHealth(), c.expected);
         EXPECT_EQ(unit->state, Player::State::ALIVE);
         EXPECT_EQ(unit->animator->CurrentStateName(), "idle");
         EXPECT_FALSE(CollidersOn(unit));
@@ -69,13 +69,13 @@ TEST_F(BoardTest, DamageDownToZeroKeepsAUnitAliveAndBelowZeroKillsIt)
     StepFrames(1);
     enemy->SetCurrentHealth(10);
     enemy->OnAttack(10);
-    EXPECT_EQ(enemy->currentHealth, 0);
+    EXPECT_EQ(enemy->CurrentHealth(), 0);
     EXPECT_EQ(enemy->state, Player::State::ALIVE);
     EXPECT_EQ(enemy->playerCanvas->changeText->text->text, "+10");
     EXPECT_TRUE(audio.plays.empty());
 
     enemy->OnAttack(1);
-    EXPECT_EQ(enemy->currentHealth, 0);
+    EXPECT_EQ(enemy->CurrentHealth(), 0);
     EXPECT_EQ(enemy->state, Player::State::DEAD);
     EXPECT_FALSE(enemy->playerCanvas->gameObject()->activeSelf());
     EXPECT_FALSE(CollidersOn(enemy));
@@ -95,7 +95,7 @@ TEST_F(BoardTest, DamageDownToZeroKeepsAUnitAliveAndBelowZeroKillsIt)
 
     // A blow on the dead still counts for the coins but kills no one twice.
     enemy->OnAttack(4);
-    EXPECT_EQ(enemy->currentHealth, -4);
+    EXPECT_EQ(enemy->CurrentHealth(), -4);
     EXPECT_EQ(audio.plays.size(), 1u);
 
     friendUnit->OnAttack(25);
@@ -118,6 +118,14 @@ TEST_F(BoardTest, HealthBarShowsTheFractionLeft)
     StepFrames(1);
     EXPECT_FLOAT_EQ(unit->playerCanvas->healthBar->fillAmount(), 0.75f);
     EXPECT_EQ(unit->playerCanvas->healthBar->color, (kestrel::Color{0, 0, 1, 1}));
+    // Shown, the unit asks for no update until its health changes; each change shows a frame later.
+    EXPECT_FALSE(unit->AskedFrameHooks() & kestrel::Component::UPDATE);
+    unit->OnAttack(50);
+    StepFrames(1);
+    EXPECT_FLOAT_EQ(unit->playerCanvas->healthBar->fillAmount(), 0.5f);
+    unit->SetCurrentHealth(150);
+    StepFrames(1);
+    EXPECT_FLOAT_EQ(unit->playerCanvas->healthBar->fillAmount(), 0.75f);
     Player* enemy = Spawn(201, 2, Side::Enemy);
     StepFrames(1);
     EXPECT_EQ(enemy->playerCanvas->healthBar->color, (kestrel::Color{1, 0, 0, 1}));
@@ -237,8 +245,8 @@ TEST_F(BoardTest, ProjectileCarriesTheShotAndDiesWithItsTarget)
     EXPECT_EQ(shot->attack, 7);
     EXPECT_EQ(shot->transform().parent(), nullptr);
     kestrel::Ref<kestrel::GameObject> shotObject(shot->gameObject());
-    StepUntil([&] { return target->currentHealth < 1000; }, 120);
-    EXPECT_EQ(target->currentHealth, 993);
+    StepUntil([&] { return target->CurrentHealth() < 1000; }, 120);
+    EXPECT_EQ(target->CurrentHealth(), 993);
     EXPECT_TRUE(shotObject);   // it lingers 2 s after the hit
     StepFrames(int(2.1 / FRAME));
     EXPECT_FALSE(shotObject);
@@ -254,7 +262,7 @@ TEST_F(BoardTest, ProjectileCarriesTheShotAndDiesWithItsTarget)
     target->state = Player::State::DEAD;
     StepFrames(1);
     EXPECT_FALSE(secondObject);
-    EXPECT_EQ(target->currentHealth, 993);
+    EXPECT_EQ(target->CurrentHealth(), 993);
 
     shooter->currentTarget = nullptr;   // no target, no shot; an attacker never shoots
     shooter->ShootAnimEvent();
@@ -291,7 +299,7 @@ public:
                 char pos[96];
                 const Vector3 at = p->transform().position();
                 std::snprintf(pos, sizeof pos, " %a,%a", at.x, at.z);
-                out << " " << p->playerId << ":" << p->currentHealth << pos;
+                out << " " << p->playerId << ":" << p->CurrentHealth() << pos;
             }
         return out.str();
     }
