@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <string>
+#include <thread>
 
 #include "engine/core/Log.h"
 #include "engine/sdl/SdlFonts.h"
@@ -66,6 +68,12 @@ std::unique_ptr<SdlWindow> SdlWindow::Open(SdlFonts& fonts, const Options& optio
         return nullptr;
     }
     SDL_SetWindowMinimumSize(w->window, 270, 480);
+    // Mesa's software GL driver (llvmpipe) starts a rasteriser thread per CPU and wakes them all
+    // for every frame: on a machine of many CPUs the waking costs the main thread, and the threads
+    // spend more CPU time than they save. Six keep up with a phone-sized window at 60 frames a
+    // second; the picture does not depend on the count. A count set by the user stands.
+    const std::string rasterisers = std::to_string(std::clamp(int(std::thread::hardware_concurrency()), 1, 6));
+    setenv("LP_NUM_THREADS", rasterisers.c_str(), 0);
     w->renderer = SDL_CreateRenderer(w->window, -1, SDL_RENDERER_ACCELERATED);
     if (!w->renderer)
         w->renderer = SDL_CreateRenderer(w->window, -1, SDL_RENDERER_SOFTWARE);
