@@ -123,8 +123,12 @@ GameObject* Engine::CreateGameObject(std::string name, GameObject* parent)
 namespace {
 class TreeCloneMap : public CloneMap {
 public:
-    std::vector<std::pair<GameObject*, GameObject*>> objectPairs;
-    std::vector<std::pair<Component*, Component*>> componentPairs;
+    using ObjectPairs = std::vector<std::pair<GameObject*, GameObject*>>;
+    using ComponentPairs = std::vector<std::pair<Component*, Component*>>;
+    TreeCloneMap(const ObjectPairs& objects, const ComponentPairs& components)
+        : objectPairs(objects), componentPairs(components)
+    {
+    }
     GameObject* MapObject(GameObject* original) const override
     {
         for (auto& [from, to] : objectPairs)
@@ -139,6 +143,10 @@ public:
                 return to;
         return original;
     }
+
+private:
+    const ObjectPairs& objectPairs;
+    const ComponentPairs& componentPairs;
 };
 }  // namespace
 
@@ -146,9 +154,13 @@ GameObject* Engine::Instantiate(GameObject* original, GameObject* parent)
 {
     if (!original)
         return nullptr;
-    TreeCloneMap map;
+    // The lists of the last copy, kept between calls; a copy made while this one is under way (by
+    // a component's copy or remap) finds them taken and builds its own.
+    std::vector<std::pair<GameObject*, GameObject*>> objectPairs = spareObjectPairs.Take();
+    std::vector<std::pair<Component*, Component*>> componentPairs = spareComponentPairs.Take();
+    std::vector<Transform*> kids = spareKids.Take();
     BeginDeferAwake();
-    std::function<GameObject*(GameObject*, GameObject*)> cloneTree = [&](GameObject* src, GameObject* under) {
+    const auto cloneTree = [&](const auto& self, GameObject* src, GameObject* under) -> GameObject* {
         GameObject* copy = CreateGameObject(src->name, under);
         copy->layer = src->layer;
         copy->isActive = src->isActive;
@@ -156,21 +168,33 @@ GameObject* Engine::Instantiate(GameObject* original, GameObject* parent)
         copy->transform().SetLocalPosition(src->transform().localPosition());
         copy->transform().SetLocalRotation(src->transform().localRotation());
         copy->transform().SetLocalScale(src->transform().localScale());
-        map.objectPairs.emplace_back(src, copy);
+        objectPairs.emplace_back(src, copy);
+        copy->components.reserve(src->Components().size());
         for (const auto& c : src->Components()) {
             if (src->IsDoomed(c.get()))
                 continue;
             Component* cc = copy->Attach(c->Clone());
-            map.componentPairs.emplace_back(c.get(), cc);
+            componentPairs.emplace_back(c.get(), cc);
         }
-        std::vector<Transform*> kids = src->transform().children();
-        for (Transform* child : kids)
-            cloneTree(child->gameObject(), copy);
+        // The children as they were before copying (the copy may be going under one of them),
+        // after the ones still to visit above; the nested copies add theirs beyond and take them
+        // off again.
+        const auto& children = src->transform().children();
+        const size_t first = kids.size();
+        kids.insert(kids.end(), children.begin(), children.end());
+        const size_t last = kids.size();
+        for (size_t i = first; i < last; ++i)
+            self(self, kids[i]->gameObject(), copy);
+        kids.resize(first);
         return copy;
     };
-    GameObject* root = cloneTree(original, parent);
-    for (auto& [from, to] : map.componentPairs)
+    GameObject* root = cloneTree(cloneTree, original, parent);
+    const TreeCloneMap map(objectPairs, componentPairs);
+    for (auto& [from, to] : componentPairs)
         to->RemapReferences(map);
+    spareObjectPairs.Give(std::move(objectPairs));
+    spareComponentPairs.Give(std::move(componentPairs));
+    spareKids.Give(std::move(kids));
     EndDeferAwake();
     return root;
 }
@@ -179,11 +203,13 @@ void Engine::EndDeferAwake()
 {
     if (--awakeDeferDepth > 0)
         return;
-    std::vector<Ref<GameObject>> queued;
+    // The lists are kept between calls; a wake-up run from an Awake finds them taken and builds
+    // its own.
+    std::vector<Ref<GameObject>> queued = spareAwakeQueue.Take();
     queued.swap(deferredAwake);
     // In component creation order across the objects [ours], not object by object: a builder may
     // come back to an object it made earlier.
-    std::vector<Component*> waiting;
+    std::vector<Component*> waiting = spareAwakeWaiting.Take();
     for (auto& ref : queued)
         if (GameObject* o = ref.Get())
             for (const auto& c : o->components)
@@ -193,10 +219,14 @@ void Engine::EndDeferAwake()
     if (!std::is_sorted(waiting.begin(), waiting.end(), byOrder))   // a built scene mostly is
         std::sort(waiting.begin(), waiting.end(), byOrder);
     waiting.erase(std::unique(waiting.begin(), waiting.end()), waiting.end());
-    std::vector<Ref<Component>> refs(waiting.begin(), waiting.end());   // an Awake may destroy others
+    std::vector<Ref<Component>> refs = spareAwakeRefs.Take();   // an Awake may destroy others
+    refs.assign(waiting.begin(), waiting.end());
+    spareAwakeQueue.Give(std::move(queued));
+    spareAwakeWaiting.Give(std::move(waiting));
     for (auto& ref : refs)
         if (Component* c = ref.Get(); c && !c->awoken && c->owner->activeInHierarchy())
             c->owner->Wake(c);
+    spareAwakeRefs.Give(std::move(refs));
 }
 
 void Engine::Destroy(GameObject* object, float delaySeconds)

@@ -263,6 +263,14 @@ private:
     Spare<GameObject*> spareRoots, spareSubtrees;
     Spare<Component*> spareDying;
     Spare<std::unique_ptr<GameObject>> spareFreed;
+    // Storage of Instantiate (the copied objects and components beside their originals, the
+    // children still to copy) and of the wake-up after it, kept the same way.
+    Spare<std::pair<GameObject*, GameObject*>> spareObjectPairs;
+    Spare<std::pair<Component*, Component*>> spareComponentPairs;
+    Spare<Transform*> spareKids;
+    Spare<Ref<GameObject>> spareAwakeQueue;
+    Spare<Component*> spareAwakeWaiting;
+    Spare<Ref<Component>> spareAwakeRefs;
     std::vector<Ref<GameObject>> destroyQueue;
     std::vector<std::pair<Ref<GameObject>, double>> delayedDestroys;
     std::vector<Ref<Component>> componentDestroyQueue;
