@@ -30,6 +30,24 @@ public:
     }
 };
 
+// Copies another template when it wakes, as a unit that fires at once would.
+class Spawner : public Behaviour<Spawner> {
+public:
+    Ref<GameObject> shotTemplate;
+    Ref<GameObject> shot;
+
+    void Awake() override
+    {
+        if (shotTemplate)
+            shot = engine().Instantiate(shotTemplate.Get());
+    }
+    void RemapReferences(const CloneMap& map) override
+    {
+        map.Remap(shotTemplate);
+        map.Remap(shot);
+    }
+};
+
 class CoreInstantiateTest : public EngineTest {
 protected:
     // unit (Linked -> weapon, weapon's Probe, board) / weapon (Probe, Linked -> unit)
@@ -110,6 +128,47 @@ TEST_F(CoreInstantiateTest, CopyOfAnInactiveTemplateIsInactiveAndAwakesWhenActiv
     EXPECT_EQ(copyLink->awakes, 1);
     EXPECT_EQ(copyLink->partAtAwake, copy->transform().GetChild(0)->gameObject());
     EXPECT_FALSE(unit->activeSelf());
+}
+
+// A copy made from inside another copy's wake-up is whole, and so is the one that made it: the
+// copying and the wake-up keep their working lists between calls, and a nested call must not
+// share them.
+TEST_F(CoreInstantiateTest, AnAwakeThatCopiesAnotherTemplateLeavesBothCopiesWhole)
+{
+    BuildTemplate(/*active=*/true);
+    GameObject* shot = engine.CreateGameObject("shot");
+    GameObject* tip = engine.CreateGameObject("tip", shot);
+    shot->AddComponent<Linked>()->part = tip;
+    auto* spawner = unit->AddComponent<Spawner>();
+    spawner->shotTemplate = shot;   // after its own Awake: the template fires nothing
+    StepFrames(1);
+    const int awakesBefore = weaponLink->awakes;
+
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        GameObject* copy = engine.Instantiate(unit);
+        auto* copySpawner = copy->GetComponent<Spawner>();
+        ASSERT_NE(copySpawner, nullptr);
+        GameObject* shotCopy = copySpawner->shot.Get();
+        ASSERT_NE(shotCopy, nullptr);
+        EXPECT_NE(shotCopy, shot);
+        EXPECT_EQ(copySpawner->shotTemplate, shot);
+        ASSERT_EQ(shotCopy->transform().childCount(), 1);
+        GameObject* tipCopy = shotCopy->transform().GetChild(0)->gameObject();
+        EXPECT_NE(tipCopy, tip);
+        EXPECT_EQ(shotCopy->GetComponent<Linked>()->part, tipCopy);
+        EXPECT_EQ(shotCopy->GetComponent<Linked>()->partAtAwake, tipCopy);
+
+        GameObject* copyWeapon = copy->transform().GetChild(0)->gameObject();
+        auto* copyLink = copy->GetComponent<Linked>();
+        auto* copyWeaponLink = copyWeapon->GetComponent<Linked>();
+        EXPECT_EQ(copyLink->part, copyWeapon);
+        EXPECT_EQ(copyLink->partAtAwake, copyWeapon);
+        EXPECT_EQ(copyWeaponLink->partAtAwake, copy);
+        EXPECT_EQ(copyWeaponLink->awakes, awakesBefore + 1);
+        EXPECT_EQ(copyLink->outside, board);
+    }
+    EXPECT_FALSE(spawner->shot);   // the template itself made nothing
 }
 
 }  // namespace
