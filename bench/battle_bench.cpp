@@ -9,30 +9,11 @@
 
 #include <time.h>
 
-#include <atomic>
-#include <cstdlib>
 #include <limits>
-#include <new>
 #include <vector>
 
 #include "bench/BattleRig.h"
-
-// Every allocation through plain new counts, so the figures below can say how many a frame makes.
-namespace {
-std::atomic<long> allocations{0};
-}
-void* operator new(std::size_t size)
-{
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+#include "tests/support/CountingAllocator.h"   // every allocation counts: the figures say how many a frame makes
 
 namespace {
 
@@ -103,12 +84,12 @@ void BM_BattleFrame24v24(benchmark::State& state)
         units = rig.Units();
         points = rig.UnitPositions(friends);
         state.ResumeTiming();
-        const long allocatedBefore = allocations.load();
+        const long allocatedBefore = kestrel::testing::AllocationCount();
         const double start = ThreadCpuSeconds();
         for (int i = 0; i < FRAMES && rig.Fighting(); ++i, ++frames)
             rig.Frame();
         cpu += ThreadCpuSeconds() - start;
-        allocated += allocations.load() - allocatedBefore;
+        allocated += kestrel::testing::AllocationCount() - allocatedBefore;
         state.PauseTiming();
         projectiles = rig.Projectiles();
         state.ResumeTiming();
@@ -130,14 +111,14 @@ void BM_PreparationFrame24v24(benchmark::State& state)
     int friends = 0;
     std::vector<Vector3> points = rig.UnitPositions(friends);
     long frames = 0;
-    const long allocatedBefore = allocations.load();
+    const long allocatedBefore = kestrel::testing::AllocationCount();
     const double start = ThreadCpuSeconds();
     for (auto _ : state) {
         rig.Frame();
         ++frames;
     }
     const double cpu = ThreadCpuSeconds() - start;
-    const long allocated = allocations.load() - allocatedBefore;
+    const long allocated = kestrel::testing::AllocationCount() - allocatedBefore;
     Report(state, frames ? cpu / double(frames) : 0, BareFrameSeconds(points, friends));
     state.counters["allocations_per_frame"] = frames ? double(allocated) / double(frames) : 0;
     state.counters["units"] = rig.Units();

@@ -48,11 +48,9 @@ struct DrawRig : BattleRig {
     explicit DrawRig(bool windowed) : BattleRig(windowed) { StartBattle(); }
 };
 
-void BM_ViewDrawBattle24v24(benchmark::State& state)
+// Steps the battle outside the timing and draws each frame into the counting painter.
+void DrawFrames(benchmark::State& state, DrawRig& rig, TovikKestrel::view::GameView& view, CountingPainter& painter)
 {
-    DrawRig rig(false);
-    TovikKestrel::view::GameView view(rig.Game().engine());
-    CountingPainter painter;
     for (auto _ : state) {
         state.PauseTiming();
         rig.Game().StepFrame();
@@ -61,6 +59,14 @@ void BM_ViewDrawBattle24v24(benchmark::State& state)
     }
     state.counters["vertices_per_frame"] = double(painter.vertices) / double(state.iterations());
     state.counters["texts_per_frame"] = double(painter.texts) / double(state.iterations());
+}
+
+void BM_ViewDrawBattle24v24(benchmark::State& state)
+{
+    DrawRig rig(false);
+    TovikKestrel::view::GameView view(rig.Game().engine());
+    CountingPainter painter;
+    DrawFrames(state, rig, view, painter);
     state.counters["rss_MiB"] = ResidentMiB();
 }
 BENCHMARK(BM_ViewDrawBattle24v24)->Unit(benchmark::kMillisecond);
@@ -75,14 +81,7 @@ void BM_ViewDrawBattle24v24AsWindow(benchmark::State& state)
     CountingPainter painter(921.0f / 1920.0f);
     painter.SetSmoothEdgesFrom(10);
     painter.SetSteppedEdges(true);
-    for (auto _ : state) {
-        state.PauseTiming();
-        rig.Game().StepFrame();
-        state.ResumeTiming();
-        view.Draw(painter);
-    }
-    state.counters["vertices_per_frame"] = double(painter.vertices) / double(state.iterations());
-    state.counters["texts_per_frame"] = double(painter.texts) / double(state.iterations());
+    DrawFrames(state, rig, view, painter);
 }
 BENCHMARK(BM_ViewDrawBattle24v24AsWindow)->Unit(benchmark::kMillisecond);
 

@@ -2,13 +2,11 @@
 // other in a crowd, shots flying through it with contacts beginning and ending, looping clips
 // firing events, a routine per unit waiting frame by frame. Everything runs on storage kept from
 // earlier frames; only making or freeing objects may allocate, and none is made or freed here.
-// A binary of its own: it counts every allocation through a replaced global operator new.
+// A binary of its own: it counts every allocation through the replaced global operator new of
+// tests/support/CountingAllocator.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cmath>
-#include <cstdlib>
-#include <new>
 #include <vector>
 
 #include "engine/anim/Animator.h"
@@ -19,34 +17,7 @@
 #include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/SphereCollider.h"
-
-namespace {
-std::atomic<long> allocations{0};
-}
-
-void* operator new(std::size_t size)
-{
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-// The library's temporary buffers (a stable sort's) come from the non-throwing forms: replaced
-// too, so that what they allocate is counted and freed by the same pair (the sanitizer's own
-// forms would not match the frees above).
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept
-{
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(size ? size : 1);
-}
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
+#include "tests/support/CountingAllocator.h"
 
 namespace kestrel {
 namespace {
@@ -138,10 +109,10 @@ TEST(SteadyFrameAllocationTest, ABattleFrameAllocatesNothing)
         events -= f->events;
         hits -= f->hits;
     }
-    const long before = allocations.load();
+    const long before = kestrel::testing::AllocationCount();
     for (int i = 0; i < 300; ++i)
         engine.Step(1.0 / 60.0);
-    const long made = allocations.load() - before;
+    const long made = kestrel::testing::AllocationCount() - before;
     for (Fighter* f : fighters) {
         events += f->events;
         hits += f->hits;
