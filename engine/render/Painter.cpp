@@ -298,18 +298,21 @@ void Painter::StrokeEllipse(Vector2 c, Vector2 radii, float width, Color color)
     const float half = 0.5f / PixelScale();
     const Color edge = Transparent(color);
     auto at = [&](Vector2 rr, float a) { return Vector2{c.x + std::cos(a) * rr.x, c.y + std::sin(a) * rr.y}; };
+    // One segment of a band from radii `from` to `to`, between the angles a0 and a1.
+    auto quad = [&](Vector2 from, Color fromColor, Vector2 to, Color toColor, float a0, float a1) {
+        Emit(at(from, a0), fromColor, at(to, a0), toColor, at(to, a1), toColor);
+        Emit(at(from, a0), fromColor, at(to, a1), toColor, at(from, a1), fromColor);
+    };
+    // Every segment of the ring in turn.
+    auto segments = [&](auto&& draw) {
+        for (int i = 0; i < n; ++i)
+            draw(float(i) / float(n) * 2 * PI, float(i + 1) / float(n) * 2 * PI);
+    };
     const Vector2 inFade{in.x + half, in.y + half}, inHard{std::max(0.0f, in.x - half), std::max(0.0f, in.y - half)};
     const Vector2 outFade{out.x + half, out.y + half}, outHard{out.x - half, out.y - half};
     if (!smoothEdges) {
-        for (int i = 0; i < n; ++i) {
-            float a0 = float(i) / float(n) * 2 * PI, a1 = float(i + 1) / float(n) * 2 * PI;
-            Emit(at(in, a0), color, at(out, a0), color, at(out, a1), color);
-            Emit(at(in, a0), color, at(out, a1), color, at(in, a1), color);
-        }
-        FlushScratch();
-        return;
-    }
-    if (steppedEdges) {
+        segments([&](float a0, float a1) { quad(in, color, out, color, a0, a1); });
+    } else if (steppedEdges) {
         // As in FillConvex: the band widened by a quarter pixel each side at half strength, under
         // the band narrowed by as much.
         Color under = color, over = color;
@@ -318,24 +321,15 @@ void Painter::StrokeEllipse(Vector2 c, Vector2 radii, float width, Color color)
         const Vector2 wideIn{std::max(0.0f, in.x - quarter), std::max(0.0f, in.y - quarter)};
         const Vector2 wideOut{out.x + quarter, out.y + quarter};
         const Vector2 narrowIn{in.x + quarter, in.y + quarter}, narrowOut{out.x - quarter, out.y - quarter};
-        for (auto [from, to, c] : {std::tuple{wideIn, wideOut, under}, std::tuple{narrowIn, narrowOut, over}})
-            for (int i = 0; i < n; ++i) {
-                float a0 = float(i) / float(n) * 2 * PI, a1 = float(i + 1) / float(n) * 2 * PI;
-                Emit(at(from, a0), c, at(to, a0), c, at(to, a1), c);
-                Emit(at(from, a0), c, at(to, a1), c, at(from, a1), c);
-            }
-        FlushScratch();
-        return;
-    }
-    for (int i = 0; i < n; ++i) {
-        float a0 = float(i) / float(n) * 2 * PI, a1 = float(i + 1) / float(n) * 2 * PI;
-        // hard band from inFade to outHard, fading rims inside and outside
-        Emit(at(inFade, a0), color, at(outHard, a0), color, at(outHard, a1), color);
-        Emit(at(inFade, a0), color, at(outHard, a1), color, at(inFade, a1), color);
-        Emit(at(outHard, a0), color, at(outFade, a0), edge, at(outFade, a1), edge);
-        Emit(at(outHard, a0), color, at(outFade, a1), edge, at(outHard, a1), color);
-        Emit(at(inHard, a0), edge, at(inFade, a0), color, at(inFade, a1), color);
-        Emit(at(inHard, a0), edge, at(inFade, a1), color, at(inHard, a1), edge);
+        segments([&](float a0, float a1) { quad(wideIn, under, wideOut, under, a0, a1); });
+        segments([&](float a0, float a1) { quad(narrowIn, over, narrowOut, over, a0, a1); });
+    } else {
+        // A hard band from inFade to outHard, with rims fading out inside and outside.
+        segments([&](float a0, float a1) {
+            quad(inFade, color, outHard, color, a0, a1);
+            quad(outHard, color, outFade, edge, a0, a1);
+            quad(inHard, edge, inFade, color, a0, a1);
+        });
     }
     FlushScratch();
 }

@@ -92,17 +92,24 @@ run "$WORK/base" "$WORK/play.txt" --remote-config "$WORK/good.json" >/dev/null 2
 active="$WORK/base/remote-config-active.json"
 [ -f "$active" ] || fail "no activated values to keep"
 
-# remote_case NAME ADDRESS REASON: one start against a failing source, in the background.
-remote_case() {
-  local name=$1 address=$2 reason=$3
-  cp -r "$WORK/base" "$WORK/$name"
+# play_against NAME SOURCE: one bounded start of the play script with that remote source, in the
+# background, its exit status and seconds written to NAME.status.
+play_against() {
+  local name=$1 source=$2
   (
     start=$SECONDS
     rc=0
     timeout "$BOUND" "$KESTREL" --headless --seed 1 --data-dir "$WORK/$name" --script "$WORK/play.txt" \
-      --remote-config "$address" >"$WORK/$name.out" 2>"$WORK/$name.err" || rc=$?
+      --remote-config "$source" >"$WORK/$name.out" 2>"$WORK/$name.err" || rc=$?
     echo "$rc $((SECONDS - start))" >"$WORK/$name.status"
   ) &
+}
+
+# remote_case NAME ADDRESS REASON: one start against a failing source, in the background.
+remote_case() {
+  local name=$1 address=$2 reason=$3
+  cp -r "$WORK/base" "$WORK/$name"
+  play_against "$name" "$address"
   cases+=("$name|$address|$reason")
 }
 cases=()
@@ -138,13 +145,7 @@ items = {"Items": [{"gameName": "Other", "videoUrl": sys.argv[2], "clickUrl": "h
                     "identifier": "com.example.other", "weight": "10"}]}
 json.dump({"UseLocalGameBalance": "1", "ns_game_cross_promotion_json_multi": json.dumps(items)}, open(sys.argv[1], "w"))' \
     "$WORK/$name.json" "$address"
-  (
-    start=$SECONDS
-    rc=0
-    timeout "$BOUND" "$KESTREL" --headless --seed 1 --data-dir "$WORK/$name" --script "$WORK/play.txt" \
-      --remote-config "$WORK/$name.json" >"$WORK/$name.out" 2>"$WORK/$name.err" || rc=$?
-    echo "$rc $((SECONDS - start))" >"$WORK/$name.status"
-  ) &
+  play_against "$name" "$WORK/$name.json"
   videos+=("$name|$address")
 }
 videos=()
