@@ -1,7 +1,6 @@
 #include "game/board/Player.h"
 
 #include <cmath>
-#include <cstring>
 
 #include "engine/core/Engine.h"
 #include "engine/physics/Collider.h"
@@ -121,7 +120,7 @@ kestrel::Routine Player::AttackEnumerator()
         const float stopping = ShootTemplate ? shootRange : contact;
         if (agent)
             agent->stoppingDistance = stopping;
-        Face({targetPos.x, transform().position().y, targetPos.z});
+        transform().LookAt({targetPos.x, transform().position().y, targetPos.z});
         const float d = Vector3::Distance(transform().position(), targetPos) / 1.1f;
         if (stopping < d)
             Play("run");
@@ -131,29 +130,6 @@ kestrel::Routine Player::AttackEnumerator()
             Play("attack");   // a ranged unit in contact strikes instead of shooting
         co_await kestrel::WaitForFrame();
     }
-}
-
-namespace {
-// Bit for bit: the kept rotation is reused only for exactly the inputs it came from.
-template <class T>
-bool Same(const T& a, const T& b) { return std::memcmp(&a, &b, sizeof(T)) == 0; }
-}  // namespace
-
-void Player::Face(Vector3 point)
-{
-    kestrel::Transform& t = transform();
-    const Vector3 direction = point - t.position();
-    if (!(direction.SqrMagnitude() > 1e-12f))
-        return;
-    const kestrel::Transform* parent = t.parent();
-    const kestrel::Quaternion parentRotation = parent ? parent->rotation() : kestrel::Quaternion::Identity();
-    if (facing.known && facing.hasParent == (parent != nullptr) && Same(facing.direction, direction) &&
-        Same(facing.parentRotation, parentRotation)) {
-        t.SetLocalRotation(facing.local);   // what LookAt would write
-        return;
-    }
-    t.SetRotation(kestrel::Quaternion::LookRotation(direction));
-    facing = {direction, parentRotation, parent != nullptr, t.localRotation(), true};
 }
 
 Player* Player::GetNearTarget(Player* current) const

@@ -75,17 +75,6 @@ public:
 
 private:
     void Play(const char* stateName);
-    // Transform::LookAt toward point, by the same arithmetic; the rotation is worked out again only
-    // when the direction or the parent's rotation changed since the last time.
-    void Face(kestrel::Vector3 point);
-    struct Facing {   // the last look rotation, as a function of its inputs
-        kestrel::Vector3 direction;
-        kestrel::Quaternion parentRotation;
-        bool hasParent = false;
-        kestrel::Quaternion local;
-        bool known = false;
-    };
-    Facing facing;
     int currentHealth = 0;   // behind SetCurrentHealth: a change asks for the update that shows it
     void AskForBarUpdate() { AskForFrameHooks(AskedFrameHooks() | UPDATE); }
 };
