@@ -105,6 +105,16 @@ void Painter::FillConvex(const Vector2* pts, int count, Color color, Edge edge)
         inner[size_t(i)] = p - n * push;
         outer[size_t(i)] = p + n * push;
     }
+    // A polygon as a fan about its centre: a fan from one corner makes slivers along the far sides,
+    // whose shared edges a rasteriser may blend twice, a hairline in a translucent fill.
+    auto centreFan = [&](const std::vector<Vector2>& q, Color c) {
+        Vector2 centre{0, 0};
+        for (const Vector2& v : q)
+            centre = centre + v;
+        centre = {centre.x / float(count), centre.y / float(count)};
+        for (int i = 0; i < count; ++i)
+            Emit(centre, c, q[size_t(i)], c, q[size_t((i + 1) % count)], c);
+    };
     if (steppedEdges) {
         // The shape grown by a quarter of an output pixel at half strength, under the shape shrunk
         // by as much at the strength that makes the two together the colour asked for: pixels
@@ -118,27 +128,16 @@ void Painter::FillConvex(const Vector2* pts, int count, Color color, Edge edge)
                     Emit(q[0], c, q[size_t(i)], c, q[size_t(i + 1)], c);
                 return;
             }
-            Vector2 centre{0, 0};
-            for (const Vector2& v : q)
-                centre = centre + v;
-            centre = {centre.x / float(count), centre.y / float(count)};
-            for (int i = 0; i < count; ++i)
-                Emit(centre, c, q[size_t(i)], c, q[size_t((i + 1) % count)], c);
+            centreFan(q, c);
         };
         fan(outer, under);
         fan(inner, over);
         FlushScratch();
         return;
     }
-    // The inside as a fan about the centre: a fan from one corner makes slivers along the far sides,
-    // whose shared edges a rasteriser may blend twice, a hairline in a translucent fill.
+    // The inside as a fan about the centre, then the rim.
     const Color rim = Transparent(color);
-    Vector2 mid{0, 0};
-    for (const Vector2& q : inner)
-        mid = mid + q;
-    mid = {mid.x / float(count), mid.y / float(count)};
-    for (int i = 0; i < count; ++i)
-        Emit(mid, color, inner[size_t(i)], color, inner[size_t((i + 1) % count)], color);
+    centreFan(inner, color);
     for (int i = 0; i < count; ++i) {
         size_t j = size_t((i + 1) % count);
         Emit(inner[size_t(i)], color, outer[size_t(i)], rim, outer[j], rim);
