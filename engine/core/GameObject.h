@@ -8,6 +8,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "engine/core/BlockPool.h"
 #include "engine/core/Component.h"
 #include "engine/core/Transform.h"
 
@@ -17,6 +18,9 @@ class Engine;
 
 class GameObject : public Object {
 public:
+    // From BlockPool, like the components themselves: a copy's list reuses a destroyed one's.
+    using ComponentList = std::vector<std::unique_ptr<Component>, PoolAllocator<std::unique_ptr<Component>>>;
+
     GameObject(Engine& engine, std::string name);
     ~GameObject() override;
     GameObject(const GameObject&) = delete;
@@ -99,7 +103,7 @@ public:
     static void HierarchyChanged() { hierarchyEpoch.fetch_add(1, std::memory_order_relaxed); }
     static uint64_t HierarchyEpoch() { return hierarchyEpoch.load(std::memory_order_relaxed); }
 
-    const std::vector<std::unique_ptr<Component>>& Components() const { return components; }
+    const ComponentList& Components() const { return components; }
     bool IsDestroyRequested() const { return destroyRequested; }
     bool SurvivesLoads() const;
 
@@ -124,7 +128,7 @@ private:
     bool freeing = false;              // in the batch DestroyNow is freeing
     uint64_t order = 0;                // creation order among the engine's objects
     bool survivesLoads = false;        // set on a root by DontDestroyOnLoad
-    std::vector<std::unique_ptr<Component>> components;
+    ComponentList components;
     std::vector<const Component*> doomedComponents;
 };
 

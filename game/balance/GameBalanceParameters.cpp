@@ -69,7 +69,12 @@ void SaveIfAtOnce(BalanceSave save)
 
 }  // namespace
 
-bool GameBalance::UseLocalGameBalance() { return TovikSDK::StatManager::GetValueBoolean("UseLocalGameBalance"); }
+// Asked at every balance read, in the battle too: the key is made once.
+bool GameBalance::UseLocalGameBalance()
+{
+    static const std::string key = "UseLocalGameBalance";
+    return TovikSDK::StatManager::GetValueBoolean(key);
+}
 
 // A flag is stored as an integer and is true exactly when that integer is 1; every value is playable.
 bool GameBalance::Read(const BalanceParam<bool>& p)
