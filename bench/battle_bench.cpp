@@ -12,13 +12,13 @@
 #include <limits>
 #include <vector>
 
-#include "bench/BattleRig.h"
+#include "tests/support/BattleRig.h"
 #include "tests/support/CountingAllocator.h"   // every allocation counts: the figures say how many a frame makes
 
 namespace {
 
 using kestrel::Vector3;
-using kestrel::bench::BattleRig;
+using kestrel::testing::BattleRig;
 
 double ThreadCpuSeconds()
 {

@@ -6,11 +6,11 @@
 #include <string>
 
 #include "app/AutomationScript.h"
-#include "bench/BattleRig.h"
+#include "tests/support/BattleRig.h"
 
 namespace {
 
-using kestrel::bench::BattleRig;
+using kestrel::testing::BattleRig;
 
 void BM_LoadStackedArmy(benchmark::State& state)
 {

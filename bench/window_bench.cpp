@@ -12,14 +12,14 @@
 #include <fstream>
 #include <string>
 
-#include "bench/BattleRig.h"
+#include "tests/support/BattleRig.h"
 #include "engine/sdl/SdlFonts.h"
 #include "engine/sdl/SoftwareFrame.h"
 #include "view/GameView.h"
 
 namespace {
 
-using kestrel::bench::BattleRig;
+using kestrel::testing::BattleRig;
 
 double ResidentMiB()
 {

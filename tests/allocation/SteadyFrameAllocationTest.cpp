@@ -1,7 +1,8 @@
-// A steady battle frame allocates nothing in the engine: path agents chasing and avoiding each
-// other in a crowd, shots flying through it with contacts beginning and ending, looping clips
-// firing events, a routine per unit waiting frame by frame. Everything runs on storage kept from
-// earlier frames; only making or freeing objects may allocate, and none is made or freed here.
+// A steady battle frame allocates nothing: first the engine's systems alone (path agents chasing
+// and avoiding each other in a crowd, shots flying through it with contacts beginning and ending,
+// looping clips firing events, a routine per unit waiting frame by frame), then the game's own
+// battle on the full board, where shooters make a shot at every throw and the shots are destroyed
+// at their hits: a new object reuses the memory of destroyed ones.
 // A binary of its own: it counts every allocation through the replaced global operator new of
 // tests/support/CountingAllocator.
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "engine/anim/Animator.h"
+#include "engine/core/BlockPool.h"
 #include "engine/anim/AnimatorSystem.h"
 #include "engine/core/Engine.h"
 #include "engine/nav/NavMeshAgent.h"
@@ -17,6 +19,8 @@
 #include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/SphereCollider.h"
+#include "game/board/ShootObject.h"
+#include "tests/support/BattleRig.h"
 #include "tests/support/CountingAllocator.h"
 
 namespace kestrel {
@@ -127,6 +131,50 @@ TEST(SteadyFrameAllocationTest, ABattleFrameAllocatesNothing)
     for (Fighter* f : fighters)
         moved += f->gameObject()->GetComponent<NavMeshAgent>()->velocity().Magnitude();
     EXPECT_GT(moved, 0);   // some agents still push and turn
+}
+
+// Rides on the game's shot templates, so that every shot made is counted when it wakes and every
+// shot destroyed when it goes.
+class ShotTally : public Behaviour<ShotTally> {
+public:
+    static inline int made = 0, destroyed = 0;
+    void Awake() override { ++made; }
+    void OnDestroy() override { ++destroyed; }
+};
+
+// 24 units a side, the shooters firing; the armies cannot die, so the battle goes on.
+TEST(SteadyFrameAllocationTest, TheGamesBattleFrameAllocatesNothing)
+{
+    if (!BlockPool::POOLING)
+        GTEST_SKIP() << "objects take their memory from the heap in this build";
+    kestrel::testing::BattleRig rig;
+    rig.StartBattle();
+    Engine& engine = rig.Game().engine();
+    int templates = 0;
+    engine.ForEachObject([&](GameObject* o) {
+        if (o->GetComponent<TovikKestrel::ShootObject>() && !o->activeInHierarchy()) {
+            o->AddComponent<ShotTally>();
+            ++templates;
+        }
+    });
+    ASSERT_GT(templates, 0);
+    for (int i = 0; i < 300; ++i)   // every kept storage and free list grows to its battle size
+        rig.Frame();
+
+    const int madeBefore = ShotTally::made, destroyedBefore = ShotTally::destroyed;
+    const long before = kestrel::testing::AllocationCount();
+    int frames = 0;
+    for (; frames < 600 && rig.Fighting(); ++frames)
+        rig.Frame();
+    const long made = kestrel::testing::AllocationCount() - before;
+
+    EXPECT_EQ(made, 0);
+    // The frames measured were the battle's: it went on throughout, and shots were made and
+    // destroyed all along.
+    EXPECT_EQ(frames, 600);
+    EXPECT_EQ(rig.Units(), 48);
+    EXPECT_GT(ShotTally::made - madeBefore, 200);
+    EXPECT_GT(ShotTally::destroyed - destroyedBefore, 200);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // The game as the binary runs it, set up for a full-board battle: level 40 (the 6 × 4 board), both
 // halves filled through the automation script's spawn command (shooters in the back rows,
 // attackers in front), units too tough to die during a measurement. Headless, or in the window.
+// The benchmarks measure with it; the allocation test runs its battle frame.
 #include <unistd.h>
 
 #include <filesystem>
@@ -17,12 +18,12 @@
 #include "game/board/Player.h"
 #include "game/match/GameManager.h"
 
-namespace kestrel::bench {
+namespace kestrel::testing {
 
 class BattleRig {
 public:
     explicit BattleRig(bool windowed = false)
-        : dataDir(std::filesystem::temp_directory_path() / ("kestrel-bench-" + std::to_string(::getpid())))
+        : dataDir(std::filesystem::temp_directory_path() / ("kestrel-battle-rig-" + std::to_string(::getpid())))
     {
         std::filesystem::remove_all(dataDir);
         // No ads: a full-screen one would cover the battle that is measured.
@@ -135,4 +136,4 @@ private:
     std::unique_ptr<app::AutomationScript> script;
 };
 
-}  // namespace kestrel::bench
+}  // namespace kestrel::testing
