@@ -4,6 +4,9 @@
 #include <bit>
 #include <cmath>
 #include <limits>
+#if defined(__SSE2__)
+#include <immintrin.h>
+#endif
 
 namespace kestrel {
 namespace {
@@ -79,7 +82,7 @@ void NavSystem::Animate()
             continue;   // a disabled agent takes no part in movement or avoidance [obs]
         Vector3 p = a->transform().position();
         movers.push_back({a, {p.x, p.z}, {a->currentVelocity.x, a->currentVelocity.z}, {}, {}, a->avoidancePriority,
-                          a->radius, a->speed});
+                          a->radius, a->speed, 0, false});
     }
     for (Mover& m : movers)
         m.preferred = PreferredVelocity(*m.agent, m.position, dt);
@@ -102,22 +105,65 @@ void NavSystem::Animate()
             if (j != i && movers[j].priority <= movers[i].priority)
                 mask[j / 64] |= uint64_t(1) << (j % 64);
     }
-    // Each pair once: b - a is exactly -(a - b), so both agents of a pair see the same bits, the
-    // bits Avoid would get from the pair's own difference.
-    pairDistSq.resize(n * n);
-    pairsOrdered = true;
-    for (size_t i = 0; i < n; ++i) {
-        pairDistSq[i * n + i] = 0;
-        for (size_t j = i + 1; j < n; ++j) {
-            const float d = LengthSq(movers[j].position - movers[i].position);
-            pairDistSq[i * n + j] = pairDistSq[j * n + i] = d;
-            pairsOrdered &= d == d;
-        }
-    }
+    MeasurePairs();
     for (size_t i = 0; i < movers.size(); ++i)
         movers[i].chosen = Avoid(i, dt);
     for (Mover& m : movers)
         Place(m, dt);
+}
+
+// Every row in full: b - a is exactly -(a - b), so both agents of a pair see the same bits, the bits
+// Avoid would get from the pair's own difference. Four distances at a time; the padding columns
+// are measured too and masked off (nobody yields to them).
+void NavSystem::MeasurePairs()
+{
+    const size_t n = movers.size();
+    const size_t words = WordsFor(n);
+    rowStride = (n + 3) & ~size_t(3);
+    posX.assign(rowStride, 0);
+    posZ.assign(rowStride, 0);
+    for (size_t i = 0; i < n; ++i) {
+        posX[i] = movers[i].position.x;
+        posZ[i] = movers[i].position.z;
+    }
+    pairDistSq.resize(n * rowStride);
+    nearMasks.resize(n * words);
+    for (size_t i = 0; i < n; ++i) {
+        Mover& m = movers[i];
+        float* row = &pairDistSq[i * rowStride];
+        const uint64_t* yields = &yieldMasks[i * words];
+        uint64_t* near = &nearMasks[i * words];
+        const float reachSq = m.agent->neighbourReachSq * 1.25f;
+        m.within = 0;
+        m.unordered = false;
+        for (size_t w = 0; w < words; ++w) {
+            const size_t first = w * 64, last = std::min(rowStride, first + 64);
+            uint64_t inReach = 0, nan = 0;
+#if defined(__SSE2__)
+            const __m128 xi = _mm_set1_ps(posX[i]), zi = _mm_set1_ps(posZ[i]), reach = _mm_set1_ps(reachSq);
+            for (size_t j = first; j < last; j += 4) {
+                const __m128 dx = _mm_sub_ps(_mm_loadu_ps(&posX[j]), xi);
+                const __m128 dz = _mm_sub_ps(_mm_loadu_ps(&posZ[j]), zi);
+                const __m128 d = _mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dz, dz));
+                _mm_storeu_ps(&row[j], d);
+                inReach |= uint64_t(_mm_movemask_ps(_mm_cmple_ps(d, reach))) << (j - first);
+                nan |= uint64_t(_mm_movemask_ps(_mm_cmpunord_ps(d, d))) << (j - first);
+            }
+#else
+            for (size_t j = first; j < last; ++j) {
+                const float dx = posX[j] - posX[i], dz = posZ[j] - posZ[i];
+                const float d = dx * dx + dz * dz;
+                row[j] = d;
+                inReach |= uint64_t(d <= reachSq) << (j - first);
+                nan |= uint64_t(d != d) << (j - first);
+            }
+#endif
+            near[w] = inReach & yields[w];
+            m.within += size_t(std::popcount(near[w]));
+            m.unordered |= (nan & yields[w]) != 0;
+        }
+        row[i] = 0;
+    }
 }
 
 // Toward the destination at up to the agent's speed, gaining speed at its acceleration and braking
@@ -160,56 +206,66 @@ NavSystem::Vec2 NavSystem::Avoid(size_t self, float dt)
     // The neighbours it yields to, nearest first (ties by agent order), at most MAX_NEIGHBOURS of
     // them: a crowd is avoided by its front rank, and the constraints stay few.
     // Kept sorted while gathering: one insertion per candidate nearer than the tenth, no full sort.
-    struct Near {
-        float distSq;
-        size_t index;
-        bool operator<(const Near& o) const { return distSq < o.distSq || (distSq == o.distSq && index < o.index); }
-    };
-    Near nearest[MAX_NEIGHBOURS];
+    size_t nearIndex[MAX_NEIGHBOURS];
+    float nearDistSq[MAX_NEIGHBOURS];
     size_t found = 0;
     const size_t count = movers.size();
-    const float* distances = &pairDistSq[self * count];
-    auto consider = [&](size_t j) {
-        const Near candidate{distances[j], j};
-        if (found == MAX_NEIGHBOURS && !(candidate < nearest[found - 1]))
-            return;
-        size_t at = found < MAX_NEIGHBOURS ? found++ : found - 1;
-        for (; at > 0 && candidate < nearest[at - 1]; --at)
-            nearest[at] = nearest[at - 1];
-        nearest[at] = candidate;
-    };
-    // First the candidates within last frame's reach. When at least MAX_NEIGHBOURS lie there, the
-    // nearest ones are all among them (anyone farther has that many nearer than itself), so only
-    // those are sorted in; the order (distance, then index) is total, so the choice does not depend
-    // on which candidates are looked at. A NaN distance has no place in that order: then every
-    // candidate is looked at, as the plain scan would.
-    const float reachSq = a.agent->neighbourReachSq * 1.25f;
     const size_t words = WordsFor(count);
+    const float* distances = &pairDistSq[self * rowStride];
     const uint64_t* yields = &yieldMasks[self * words];
-    nearWords.resize(words);
-    size_t within = 0;
-    bool unordered = false;
-    for (size_t w = 0; w < words; ++w) {
-        const size_t first = w * 64, last = std::min(count, first + 64);
-        uint64_t inReach = 0, nan = 0;
-        for (size_t j = first; j < last; ++j)
-            inReach |= uint64_t(distances[j] <= reachSq) << (j - first);
-        if (!pairsOrdered)
-            for (size_t j = first; j < last; ++j)
-                nan |= uint64_t(distances[j] != distances[j]) << (j - first);
-        nearWords[w] = inReach & yields[w];
-        within += size_t(std::popcount(nearWords[w]));
-        unordered |= (nan & yields[w]) != 0;
+    if (!a.unordered) {
+        // First the candidates within last frame's reach. When at least MAX_NEIGHBOURS lie there,
+        // the nearest ones are all among them (anyone farther has that many nearer than itself), so
+        // only those are sorted in. The order (distance, then index) is total without NaN, so the
+        // choice does not depend on which candidates are looked at; a distance is never negative,
+        // so its bits above the index order a key as the pair does.
+        uint64_t nearest[MAX_NEIGHBOURS];
+        const uint64_t* pick = a.within >= MAX_NEIGHBOURS ? &nearMasks[self * words] : yields;
+        for (size_t w = 0; w < words; ++w)
+            for (uint64_t bits = pick[w]; bits; bits &= bits - 1) {
+                const size_t j = w * 64 + size_t(std::countr_zero(bits));
+                const uint64_t key = uint64_t(std::bit_cast<uint32_t>(distances[j])) << 32 | j;
+                if (found == MAX_NEIGHBOURS && key >= nearest[found - 1])
+                    continue;
+                size_t at = found < MAX_NEIGHBOURS ? found++ : found - 1;
+                for (; at > 0 && key < nearest[at - 1]; --at)
+                    nearest[at] = nearest[at - 1];
+                nearest[at] = key;
+            }
+        for (size_t k = 0; k < found; ++k) {
+            nearIndex[k] = size_t(nearest[k] & 0xffffffffu);
+            nearDistSq[k] = std::bit_cast<float>(uint32_t(nearest[k] >> 32));
+        }
+        a.agent->neighbourReachSq =
+            found == MAX_NEIGHBOURS ? nearDistSq[found - 1] : std::numeric_limits<float>::infinity();
+    } else {
+        // A NaN distance has no place in that order: every candidate is looked at, kept sorted by
+        // insertion as they come in index order.
+        struct Near {
+            float distSq;
+            size_t index;
+            bool operator<(const Near& o) const { return distSq < o.distSq || (distSq == o.distSq && index < o.index); }
+        };
+        Near nearest[MAX_NEIGHBOURS];
+        for (size_t w = 0; w < words; ++w)
+            for (uint64_t bits = yields[w]; bits; bits &= bits - 1) {
+                const size_t j = w * 64 + size_t(std::countr_zero(bits));
+                const Near candidate{distances[j], j};
+                if (found == MAX_NEIGHBOURS && !(candidate < nearest[found - 1]))
+                    continue;
+                size_t at = found < MAX_NEIGHBOURS ? found++ : found - 1;
+                for (; at > 0 && candidate < nearest[at - 1]; --at)
+                    nearest[at] = nearest[at - 1];
+                nearest[at] = candidate;
+            }
+        for (size_t k = 0; k < found; ++k) {
+            nearIndex[k] = nearest[k].index;
+            nearDistSq[k] = nearest[k].distSq;
+        }
+        a.agent->neighbourReachSq = std::numeric_limits<float>::infinity();
     }
-    // In index order, either way.
-    const uint64_t* pick = within >= MAX_NEIGHBOURS && !unordered ? nearWords.data() : yields;
-    for (size_t w = 0; w < words; ++w)
-        for (uint64_t bits = pick[w]; bits; bits &= bits - 1)
-            consider(w * 64 + size_t(std::countr_zero(bits)));
-    a.agent->neighbourReachSq =
-        found == MAX_NEIGHBOURS && !unordered ? nearest[found - 1].distSq : std::numeric_limits<float>::infinity();
     for (size_t n = 0; n < found; ++n) {
-        const size_t j = nearest[n].index;
+        const size_t j = nearIndex[n];
         const Mover& b = movers[j];
         // Between equals the earlier agent takes a little less of the avoidance, so that mirror-image
         // meetings (two units crossing at right angles from equal distances) do not freeze [ours].
@@ -218,7 +274,7 @@ NavSystem::Vec2 NavSystem::Avoid(size_t self, float dt)
                                                                                 : 0.5f + EQUAL_SHARE_TILT;
         const Vec2 relPos = b.position - a.position;
         const Vec2 relVel = a.velocity - b.velocity;
-        const float distSq = nearest[n].distSq;   // LengthSq(relPos), bit for bit: see Animate
+        const float distSq = nearDistSq[n];   // LengthSq(relPos), bit for bit: see MeasurePairs
         const float r = a.radius + b.radius;
         const float reach = (maxSpeed + std::max(0.0f, b.speed)) * timeHorizon + r;
         if (distSq > reach * reach)

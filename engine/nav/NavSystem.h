@@ -53,6 +53,10 @@ private:
         // The agent's settings, copied once a frame: the neighbour scans read them for every pair.
         int priority;
         float radius, speed;
+        // Of the agents it yields to: how many lie within its last reach, and whether any distance
+        // to one is NaN (worked out with the frame's distance rows).
+        size_t within;
+        bool unordered;
     };
     static float ClampAxis(float v, float lo, float hi)
     {
@@ -77,11 +81,14 @@ private:
     std::vector<Ref<NavMeshAgent>> agents;   // registration order; dead entries dropped each frame
     std::vector<Mover> movers;               // scratch: this frame's enabled agents
     std::vector<Line> lines;                 // scratch: one agent's avoidance constraints
+    // Fills the distance rows and each mover's neighbours within its last reach.
+    void MeasurePairs();
+    std::vector<float> posX, posZ;           // scratch: the movers' positions, padded to whole groups of four
+    size_t rowStride = 0;                    // the padded mover count: the length of a distance row
     std::vector<float> pairDistSq;           // scratch: squared distance of every pair of movers, row by row
-    bool pairsOrdered = true;                // no distance of this frame is NaN
     static size_t WordsFor(size_t movers) { return (movers + 63) / 64; }
     std::vector<uint64_t> yieldMasks;        // scratch: per mover, a bit for each mover it yields to
-    std::vector<uint64_t> nearWords;         // scratch: one agent's neighbours within last frame's reach
+    std::vector<uint64_t> nearMasks;         // scratch: per mover, the ones it yields to within its last reach
     static constexpr size_t MAX_NEIGHBOURS = 10;
     std::vector<Line> projected;             // scratch: the fallback program's constraints
 };
