@@ -26,7 +26,31 @@ public:
     GameObject(const GameObject&) = delete;
 
     std::string name;
-    int layer = 0;
+    // Reads and is written as an int. The physics system watches the objects whose colliders it
+    // leaves out of the contact search (their layer meets nothing): a new layer written to a
+    // watched object moves WatchedEpoch on, so that the search looks at them again.
+    class LayerField {
+    public:
+        LayerField() = default;
+        LayerField(const LayerField&) = delete;
+        LayerField& operator=(int value)
+        {
+            if (watched && value != current)
+                watchedEpoch.fetch_add(1, std::memory_order_relaxed);
+            current = value;
+            return *this;
+        }
+        LayerField& operator=(const LayerField& other) { return *this = other.current; }
+        operator int() const { return current; }
+        void Watch() { watched = true; }
+        static uint64_t WatchedEpoch() { return watchedEpoch.load(std::memory_order_relaxed); }
+
+    private:
+        int current = 0;
+        bool watched = false;
+        static inline std::atomic<uint64_t> watchedEpoch{0};
+    };
+    LayerField layer;
 
     Transform& transform() { return xf; }
     const Transform& transform() const { return xf; }

@@ -27,6 +27,7 @@ const ColliderShape& Collider::PlacedShape() const
     const Vector3 dimensions = Dimensions();
     if (!kept.valid || version != kept.version || !Same(center, kept.center) || !Same(dimensions, kept.dimensions)) {
         kept.shape = WorldShape();
+        kept.bounds = kept.shape.WorldBounds();
         kept.version = version;
         kept.center = center;
         kept.dimensions = dimensions;

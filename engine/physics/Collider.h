@@ -30,6 +30,7 @@ private:
     // WorldShape, kept while neither the transform's pose nor the centre and dimensions changed:
     // most colliders stand still from one fixed step to the next.
     const ColliderShape& PlacedShape() const;
+    const Bounds& PlacedBounds() const { return kept.bounds; }   // of the shape PlacedShape last gave
     uint64_t physicsId = 0;   // given at registration, never reused: contacts are keyed by it
     struct KeptShape {
         KeptShape() = default;
@@ -40,6 +41,7 @@ private:
             return *this;
         }
         ColliderShape shape;
+        Bounds bounds;          // the shape's
         uint64_t version = 0;   // of the transform's pose
         Vector3 center, dimensions;
         bool valid = false;

@@ -43,11 +43,17 @@ void Physics::Register(Collider* collider)
 {
     collider->physicsId = nextId++;
     colliders.push_back({Ref<Collider>(collider), collider->gameObject()});
+    if (colliders.size() >= collidersLimit) {
+        std::erase_if(colliders, [](const Registered& r) { return !r.collider; });
+        collidersLimit = std::max<size_t>(64, 2 * colliders.size());
+    }
+    arriving.push_back({Ref<Collider>(collider), collider->gameObject(), collider->physicsId, nullptr, nullptr, {}});
 }
 
 void Physics::SetLayerCollision(int layerA, int layerB, bool collide)
 {
     assert(layerA >= 0 && layerA < MAX_LAYERS && layerB >= 0 && layerB < MAX_LAYERS);
+    matrixChanged = true;
     if (collide) {
         collides[layerA] |= LayerBit(layerB);
         collides[layerB] |= LayerBit(layerA);
@@ -90,86 +96,196 @@ bool Physics::Raycast(const Ray& ray, float maxDistance, int layerMask, RaycastH
 }
 
 // The sweep's order: by the left edge, registration order among equals.
-bool Physics::Before(const SweepKey& a, const SweepKey& b)
+bool Physics::Before(const Member& a, const Member& b)
 {
-    return a.minX < b.minX || (!(b.minX < a.minX) && a.index < b.index);
+    return a.bounds.min.x < b.bounds.min.x || (!(b.bounds.min.x < a.bounds.min.x) && a.id < b.id);
+}
+
+void Physics::Enter(Lane& lane, Member&& member, Collider* collider)
+{
+    member.live = collider;
+    member.shape = &collider->PlacedShape();
+    member.bounds = collider->PlacedBounds();
+    lane.sorted.push_back(std::move(member));
+}
+
+void Physics::Route(Member&& member)
+{
+    Collider* c = member.collider.Get();
+    if (!c)
+        return;
+    const int layer = member.owner->layer;
+    if (!MeetsAnyLayer(layer)) {
+        member.owner->layer.Watch();   // a new layer brings it back
+        parked.push_back(std::move(member));
+        return;
+    }
+    Lane& lane = lanes[layer];
+    occupied |= LayerBit(layer);
+    if (TakesPart(c))
+        Enter(lane, std::move(member), c);
+    else
+        lane.aside.push_back(std::move(member));
+}
+
+void Physics::LookAtParked()
+{
+    size_t kept = 0;
+    for (size_t k = 0; k < parked.size(); ++k) {
+        Member& m = parked[k];
+        if (!m.collider)
+            continue;
+        if (MeetsAnyLayer(m.owner->layer)) {
+            arriving.push_back(std::move(m));
+            continue;
+        }
+        if (kept != k)
+            parked[kept] = std::move(m);
+        ++kept;
+    }
+    parked.erase(parked.begin() + std::ptrdiff_t(kept), parked.end());
+    parkedLimit = std::max<size_t>(64, 2 * parked.size());
+    parkedEpoch = GameObject::LayerField::WatchedEpoch();
+    matrixChanged = false;
 }
 
 void Physics::FindContacts()
 {
-    live.clear();
-    uint32_t present = 0;   // layers with a collider in this step
-    for (uint32_t bits = listed; bits; bits &= bits - 1)
-        byLayer[std::countr_zero(bits)].clear();
-    // Destroyed colliders leave the list here, the others keep their order.
-    size_t kept = 0;
-    for (size_t k = 0; k < colliders.size(); ++k) {
-        Collider* c = colliders[k].collider.Get();
-        if (!c)
-            continue;
-        if (kept != k)
-            colliders[kept] = std::move(colliders[k]);
-        // The layer from the object itself: a collider on a layer that meets nothing is not read.
-        const GameObject* owner = colliders[kept++].owner;
-        const int layer = owner->layer;
-        if (!MeetsAnyLayer(layer) || !TakesPart(c))
-            continue;
-        const ColliderShape& shape = c->PlacedShape();
-        const Bounds bounds = shape.WorldBounds();
-        byLayer[layer].push_back({bounds.min.x, uint32_t(live.size())});
-        present |= LayerBit(layer);
-        live.push_back({c, &shape, bounds, owner});
+    if (matrixChanged || parkedEpoch != GameObject::LayerField::WatchedEpoch() || parked.size() >= parkedLimit)
+        LookAtParked();
+    // Each lane: the destroyed leave, those whose object's layer changed (or whose layer no longer
+    // meets any) are routed again, those that take no part step aside and those that take part
+    // again come back; the others are placed where their transforms put them now.
+    for (uint32_t bits = occupied; bits; bits &= bits - 1) {
+        const int l = std::countr_zero(bits);
+        Lane& lane = lanes[l];
+        const bool meets = collides[l] != 0;
+        std::vector<Member>& sorted = lane.sorted;
+        const size_t stayed = sorted.size();   // those after it come back from aside, placed
+        size_t kept = 0;
+        for (size_t k = 0; k < lane.aside.size(); ++k) {
+            Member& m = lane.aside[k];
+            Collider* c = m.collider.Get();
+            if (!c)
+                continue;
+            if (m.owner->layer != l || !meets)
+                arriving.push_back(std::move(m));
+            else if (TakesPart(c))
+                Enter(lane, std::move(m), c);
+            else if (kept++ != k)
+                lane.aside[kept - 1] = std::move(m);
+        }
+        lane.aside.erase(lane.aside.begin() + std::ptrdiff_t(kept), lane.aside.end());
+        kept = 0;
+        for (size_t k = 0; k < sorted.size(); ++k) {
+            Member& m = sorted[k];
+            if (k < stayed) {
+                Collider* c = m.collider.Get();
+                if (!c)
+                    continue;
+                if (m.owner->layer != l || !meets) {
+                    arriving.push_back(std::move(m));
+                    continue;
+                }
+                if (!TakesPart(c)) {
+                    lane.aside.push_back(std::move(m));
+                    continue;
+                }
+                m.live = c;
+                m.shape = &c->PlacedShape();
+                m.bounds = c->PlacedBounds();
+            }
+            if (kept != k)
+                sorted[kept] = std::move(m);
+            ++kept;
+        }
+        sorted.erase(sorted.begin() + std::ptrdiff_t(kept), sorted.end());
     }
-    colliders.erase(colliders.begin() + std::ptrdiff_t(kept), colliders.end());
-    listed = present;
+    for (Member& m : arriving)
+        Route(std::move(m));
+    arriving.clear();
+
+    // Each lane into the sweep's order. From the order of the step before, an insertion sort moves
+    // few; a left edge that is not a number breaks the order's rules, and then the lane is sorted
+    // as one sort of this step's colliders in registration order would sort it.
+    uint32_t present = 0;   // layers with a collider taking part in this step
+    for (uint32_t bits = occupied; bits; bits &= bits - 1) {
+        const int l = std::countr_zero(bits);
+        std::vector<Member>& sorted = lanes[l].sorted;
+        if (sorted.empty()) {
+            if (lanes[l].aside.empty())
+                occupied &= ~LayerBit(l);
+            continue;
+        }
+        present |= LayerBit(l);
+        bool number = true;
+        for (const Member& m : sorted)
+            number &= m.bounds.min.x == m.bounds.min.x;
+        if (!number) {
+            std::sort(sorted.begin(), sorted.end(), [](const Member& a, const Member& b) { return a.id < b.id; });
+            std::sort(sorted.begin(), sorted.end(), Before);
+            continue;
+        }
+        for (size_t i = 1; i < sorted.size(); ++i) {
+            if (!Before(sorted[i], sorted[i - 1]))
+                continue;
+            Member moving = std::move(sorted[i]);
+            size_t j = i;
+            for (; j > 0 && Before(moving, sorted[j - 1]); --j)
+                sorted[j] = std::move(sorted[j - 1]);
+            sorted[j] = std::move(moving);
+        }
+    }
 
     // Sweep and prune along x, one layer against each layer it meets, so that pairs the matrix rules
     // out are never looked at. Every pair is tested with the earlier of the two in the sweep's order
     // first, as one sweep over all colliders would.
-    auto test = [this](const LiveCollider& first, const LiveCollider& second) {
+    auto test = [this](const Member& first, const Member& second) {
         // Colliders of one object never touch each other [ours].
         if (first.owner == second.owner)
             return;
         if (!first.bounds.Overlaps(second.bounds) || !first.shape->Overlaps(*second.shape))
             return;
-        Collider* a = first.collider;
-        Collider* b = second.collider;
-        if (a->physicsId > b->physicsId)
-            std::swap(a, b);
-        found.push_back({{a->physicsId, b->physicsId}, a, b, a->isTrigger || b->isTrigger});
+        const bool trigger = first.live->isTrigger || second.live->isTrigger;
+        if (first.id < second.id)
+            found.push_back({{first.id, second.id}, first.live, second.live, trigger});
+        else
+            found.push_back({{second.id, first.id}, second.live, first.live, trigger});
     };
-    for (uint32_t bits = present; bits; bits &= bits - 1) {
-        std::vector<SweepKey>& keys = byLayer[std::countr_zero(bits)];
-        std::sort(keys.begin(), keys.end(), [](const SweepKey& a, const SweepKey& b) { return Before(a, b); });
-    }
     found.clear();
     for (uint32_t ls = present; ls; ls &= ls - 1) {
         const int l = std::countr_zero(ls);
-        const std::vector<SweepKey>& one = byLayer[l];
+        const Member* one = lanes[l].sorted.data();
+        const size_t ones = lanes[l].sorted.size();
         // The layers it meets from itself upward, so that each pair of layers is swept once.
         for (uint32_t ms = present & collides[l] & ~(LayerBit(l) - 1); ms; ms &= ms - 1) {
             const int m = std::countr_zero(ms);
             if (m == l) {
-                for (size_t i = 0; i < one.size(); ++i) {
-                    const LiveCollider& first = live[one[i].index];
-                    for (size_t j = i + 1; j < one.size() && one[j].minX <= first.bounds.max.x; ++j)
-                        test(first, live[one[j].index]);
+                for (size_t i = 0; i < ones; ++i) {
+                    const Member& first = one[i];
+                    const float reach = first.bounds.max.x;
+                    for (size_t j = i + 1; j < ones && one[j].bounds.min.x <= reach; ++j)
+                        test(first, one[j]);
                 }
                 continue;
             }
             // Two sorted lists walked as one: whichever comes next meets the other list's
             // colliders from its head on.
-            const std::vector<SweepKey>& other = byLayer[m];
+            const Member* other = lanes[m].sorted.data();
+            const size_t others = lanes[m].sorted.size();
             size_t i = 0, j = 0;
-            while (i < one.size() && j < other.size()) {
-                const bool ownFirst = Before(one[i], other[j]);
-                const std::vector<SweepKey>& from = ownFirst ? one : other;
-                const std::vector<SweepKey>& against = ownFirst ? other : one;
-                size_t& at = ownFirst ? i : j;
-                const LiveCollider& first = live[from[at].index];
-                for (size_t k = ownFirst ? j : i; k < against.size() && against[k].minX <= first.bounds.max.x; ++k)
-                    test(first, live[against[k].index]);
-                ++at;
+            while (i < ones && j < others) {
+                if (Before(one[i], other[j])) {
+                    const Member& first = one[i++];
+                    const float reach = first.bounds.max.x;
+                    for (size_t k = j; k < others && other[k].bounds.min.x <= reach; ++k)
+                        test(first, other[k]);
+                } else {
+                    const Member& first = other[j++];
+                    const float reach = first.bounds.max.x;
+                    for (size_t k = i; k < ones && one[k].bounds.min.x <= reach; ++k)
+                        test(first, one[k]);
+                }
             }
         }
     }

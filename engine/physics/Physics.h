@@ -74,26 +74,42 @@ private:
     Engine& engine;
     struct Registered {
         Ref<Collider> collider;             // reads as none once destroyed
-        const GameObject* owner;            // never changes; alive while the collider is
+        GameObject* owner;                  // never changes; alive while the collider is
     };
-    std::vector<Registered> colliders;      // registration order
+    // Every collider in registration order, for ray casts; destroyed ones leave it as it grows.
+    std::vector<Registered> colliders;
+    size_t collidersLimit = 64;             // its size at which it is pruned next
     uint32_t collides[MAX_LAYERS];          // row per layer: bit b set when it collides with layer b
     std::vector<Contact> touching;          // sorted by key
     std::vector<Contact> spare;             // the list before, kept for its storage
-    struct LiveCollider {                   // this step's colliders, for the sweep
-        Collider* collider;
-        const ColliderShape* shape;         // kept by the collider until it moves
-        Bounds bounds;
-        const GameObject* owner;
+
+    // The contact search. A collider on a layer that meets no layer is parked and not looked at
+    // again until a watched object's layer is written, the matrix changes or the parked list has
+    // grown; the others sit in the lane of their layer, in the sweep's order of the step before.
+    struct Member {
+        Ref<Collider> collider;
+        GameObject* owner;
+        uint64_t id;                        // the collider's physics id: registration order
+        Collider* live;                     // this step's, while it takes part
+        const ColliderShape* shape;         // this step's, kept by the collider until it moves
+        Bounds bounds;                      // this step's
     };
-    std::vector<LiveCollider> live;         // registration order
-    struct SweepKey {                       // sorted in place of the colliders themselves
-        float minX;
-        uint32_t index;                     // into live, which is in registration order
+    struct Lane {
+        std::vector<Member> sorted;         // taking part: by left edge, registration order among equals
+        std::vector<Member> aside;          // on this layer but taking no part (disabled, inactive)
     };
-    static bool Before(const SweepKey& a, const SweepKey& b);
-    std::vector<SweepKey> byLayer[MAX_LAYERS];   // this step's colliders of each layer, in the sweep's order
-    uint32_t listed = 0;                    // the layers whose lists hold last step's colliders
+    static bool Before(const Member& a, const Member& b);
+    // Places a member that takes part this step into its layer's lane.
+    void Enter(Lane& lane, Member&& member, Collider* collider);
+    void Route(Member&& member);            // into its layer's lane or parked
+    void LookAtParked();
+    Lane lanes[MAX_LAYERS];
+    uint32_t occupied = 0;                  // layers whose lane holds a member
+    std::vector<Member> parked;
+    size_t parkedLimit = 64;                // its size at which it is looked at (and pruned) next
+    uint64_t parkedEpoch = 0;               // GameObject::LayerField::WatchedEpoch when it was last looked at
+    bool matrixChanged = false;             // since parked was last looked at
+    std::vector<Member> arriving;           // registered, or off their lane or parked, since the last sort into lanes
     struct Found {                          // a touching pair, before it is looked up among the known ones
         PairKey key;
         Collider *a, *b;

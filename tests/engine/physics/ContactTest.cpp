@@ -304,5 +304,115 @@ TEST_F(ContactTest, SweepFindsExactlyThePairsABruteForceCheckFinds)
     }
 }
 
+TEST_F(ContactTest, ContactsFollowLayerActiveAndEnabledChangesOfRegisteredColliders)
+{
+    // Layers 8 and 9 meet, 11 meets 8 too, 10 meets nothing: the game's kind of matrix.
+    constexpr int A = 8, B = 9, ALSO = 11, NONE = 10;
+    using Action = std::function<void(Physics&, Collider& b)>;
+    auto layer = [](int value) -> Action { return [value](Physics&, Collider& b) { b.gameObject()->layer = value; }; };
+    auto enabled = [](bool value) -> Action { return [value](Physics&, Collider& b) { b.SetEnabled(value); }; };
+    auto active = [](bool value) -> Action { return [value](Physics&, Collider& b) { b.gameObject()->SetActive(value); }; };
+    auto meet = [](int other, bool value) -> Action {
+        return [other, value](Physics& p, Collider&) { p.SetLayerCollision(A, other, value); };
+    };
+    struct Step {
+        Action action;   // before the step; none for a plain step
+        Log log;         // a's log after it
+    };
+    struct Case {
+        const char* name;
+        int bLayer;
+        std::vector<Step> steps;
+    };
+    const Log in{"enter b"}, inOut{"enter b", "exit b"}, inOutIn{"enter b", "exit b", "enter b"};
+    const Case cases[] = {
+        {"to a layer that meets nothing and back", B, {{{}, in}, {layer(NONE), inOut}, {layer(B), inOutIn}}},
+        {"from a layer that meets nothing", NONE, {{{}, {}}, {layer(B), in}, {{}, in}, {layer(NONE), inOut}}},
+        {"layer written before the first step", NONE, {{layer(B), in}}},
+        {"to another layer that meets", B, {{{}, in}, {layer(ALSO), in}, {layer(B), in}}},
+        {"to a layer that does not meet", B, {{{}, in}, {layer(A), inOut}, {layer(B), inOutIn}}},
+        {"disabled and enabled", B, {{{}, in}, {enabled(false), in}, {{}, in}, {enabled(true), {"enter b", "enter b"}}}},
+        {"deactivated and activated", B, {{{}, in}, {active(false), in}, {active(true), {"enter b", "enter b"}}}},
+        {"disabled from the start", B, {{enabled(false), {}}, {{}, {}}, {enabled(true), in}}},
+        {"layer changed while disabled", NONE, {{enabled(false), {}}, {layer(B), {}}, {enabled(true), in}}},
+        {"disabled while on a layer that meets nothing", NONE, {{{}, {}}, {enabled(false), {}}, {layer(B), {}},
+                                                               {enabled(true), in}}},
+        {"deactivated, moved to a layer that meets, activated", B,
+         {{{}, in}, {active(false), in}, {layer(ALSO), in}, {active(true), {"enter b", "enter b"}}}},
+        {"matrix switched off and on", B, {{{}, in}, {meet(B, false), inOut}, {meet(B, true), inOutIn}}},
+        {"matrix turns on a layer that met nothing", NONE, {{{}, {}}, {meet(NONE, true), in}, {meet(NONE, false), inOut}}},
+        {"destroyed mid-contact", B,
+         {{{}, in}, {[](Physics&, Collider& b) { b.gameObject()->engine().Destroy(b.gameObject()); }, in}, {{}, in}}},
+        {"destroyed while on a layer that meets nothing", NONE,
+         {{{}, {}}, {[](Physics&, Collider& b) { b.gameObject()->engine().Destroy(b.gameObject()); }, {}}, {{}, {}}}},
+    };
+    for (const Case& c : cases) {
+        for (int l = 0; l < Physics::MAX_LAYERS; ++l)
+            for (int m = 0; m < Physics::MAX_LAYERS; ++m)
+                physics.SetLayerCollision(l, m, false);
+        physics.SetLayerCollision(A, B, true);
+        physics.SetLayerCollision(A, ALSO, true);
+        SphereCollider* a = Sphere("a", {0, 0, 0}, 0.5f, A);
+        SphereCollider* b = Sphere("b", {0.5f, 0, 0}, 0.5f, c.bLayer);
+        Ref<Collider> bRef(b);
+        Recorder* ra = Recorded(a);
+        for (size_t i = 0; i < c.steps.size(); ++i) {
+            if (c.steps[i].action && bRef)
+                c.steps[i].action(physics, *bRef);
+            StepFixed();
+            EXPECT_EQ(ra->log, c.steps[i].log) << c.name << ", step " << i;
+        }
+        engine.Destroy(a->gameObject());
+        if (bRef)
+            engine.Destroy(bRef->gameObject());
+        StepFixed();
+    }
+}
+
+TEST_F(ContactTest, ContactsMatchABruteForceCheckWhileLayersAndActivityChange)
+{
+    // 40 shapes on five layers (4 meets nothing, 1 only 2, 0 itself and 3), some of them changing
+    // layer, enabled or active state between the steps.
+    constexpr int LAYERS = 5;
+    for (int l = 0; l < LAYERS; ++l)
+        for (int m = 0; m < LAYERS; ++m)
+            physics.SetLayerCollision(l, m, false);
+    physics.SetLayerCollision(0, 0, true);
+    physics.SetLayerCollision(0, 3, true);
+    physics.SetLayerCollision(1, 2, true);
+    uint32_t seed = 777;
+    auto next = [&] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    auto unit = [&] { return float(next()) / float(1u << 24); };
+    std::vector<Collider*> all;
+    for (int i = 0; i < 40; ++i) {
+        Vector3 at{unit() * 6, unit(), unit() * 6};
+        std::string name = std::to_string(i);
+        all.push_back(i % 2 ? static_cast<Collider*>(Sphere(name.c_str(), at, 0.4f + unit() * 0.6f, int(next() % LAYERS)))
+                            : Capsule(name.c_str(), at, 0.4f, 1 + unit(), int(next() % LAYERS)));
+    }
+    for (int step = 0; step < 30; ++step) {
+        for (Collider* c : all) {
+            switch (next() % 8) {
+            case 0: c->gameObject()->layer = int(next() % LAYERS); break;
+            case 1: c->SetEnabled(!c->enabled()); break;
+            case 2: c->gameObject()->SetActive(!c->gameObject()->activeSelf()); break;
+            case 3: c->transform().SetLocalPosition(c->transform().localPosition() + Vector3{unit() - 0.5f, 0, unit() - 0.5f}); break;
+            default: break;
+            }
+        }
+        StepFixed();
+        int expected = 0;
+        for (size_t i = 0; i < all.size(); ++i)
+            for (size_t j = i + 1; j < all.size(); ++j)
+                expected += all[i]->isActiveAndEnabled() && all[j]->isActiveAndEnabled() &&
+                            physics.GetLayerCollision(all[i]->gameObject()->layer, all[j]->gameObject()->layer) &&
+                            all[i]->WorldShape().Overlaps(all[j]->WorldShape());
+        EXPECT_EQ(physics.ContactCount(), expected) << "step " << step;
+    }
+}
+
 }  // namespace
 }  // namespace kestrel
