@@ -42,11 +42,6 @@ Physics::Physics(Engine& engine) : engine(engine)
 void Physics::Register(Collider* collider)
 {
     collider->physicsId = nextId++;
-    colliders.push_back({Ref<Collider>(collider), collider->gameObject()});
-    if (colliders.size() >= collidersLimit) {
-        std::erase_if(colliders, [](const Registered& r) { return !r.collider; });
-        collidersLimit = std::max<size_t>(64, 2 * colliders.size());
-    }
     arriving.push_back({Ref<Collider>(collider), collider->gameObject(), collider->physicsId, nullptr, nullptr, {}});
 }
 
@@ -80,8 +75,21 @@ bool Physics::Raycast(const Ray& ray, float maxDistance, int layerMask, RaycastH
         return false;
     const uint32_t mask = uint32_t(layerMask);
     float limit = maxDistance;
-    for (const Registered& r : colliders) {
-        Collider* c = r.collider.Get();
+    // Every registered collider is in one lane, parked or arriving; in registration order here.
+    scratch.clear();
+    for (uint32_t bits = occupied; bits; bits &= bits - 1) {
+        const Lane& lane = lanes[std::countr_zero(bits)];
+        for (const Member& m : lane.sorted)
+            scratch.push_back(&m);
+        for (const Member& m : lane.aside)
+            scratch.push_back(&m);
+    }
+    for (const std::vector<Member>* list : {&parked, &arriving})
+        for (const Member& m : *list)
+            scratch.push_back(&m);
+    std::sort(scratch.begin(), scratch.end(), [](const Member* a, const Member* b) { return a->id < b->id; });
+    for (const Member* m : scratch) {
+        Collider* c = m->collider.Get();
         if (!TakesPart(c) || !(mask & LayerBit(c->gameObject()->layer)))
             continue;
         float t;

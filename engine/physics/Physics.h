@@ -72,13 +72,6 @@ private:
     void Deliver(const Event& event);
 
     Engine& engine;
-    struct Registered {
-        Ref<Collider> collider;             // reads as none once destroyed
-        GameObject* owner;                  // never changes; alive while the collider is
-    };
-    // Every collider in registration order, for ray casts; destroyed ones leave it as it grows.
-    std::vector<Registered> colliders;
-    size_t collidersLimit = 64;             // its size at which it is pruned next
     uint32_t collides[MAX_LAYERS];          // row per layer: bit b set when it collides with layer b
     std::vector<Contact> touching;          // sorted by key
     std::vector<Contact> spare;             // the list before, kept for its storage
@@ -87,8 +80,8 @@ private:
     // again until a watched object's layer is written, the matrix changes or the parked list has
     // grown; the others sit in the lane of their layer, in the sweep's order of the step before.
     struct Member {
-        Ref<Collider> collider;
-        GameObject* owner;
+        Ref<Collider> collider;             // reads as none once destroyed
+        GameObject* owner;                  // never changes; alive while the collider is
         uint64_t id;                        // the collider's physics id: registration order
         Collider* live;                     // this step's, while it takes part
         const ColliderShape* shape;         // this step's, kept by the collider until it moves
@@ -116,6 +109,7 @@ private:
         bool trigger;
     };
     std::vector<Found> found;
+    mutable std::vector<const Member*> scratch;   // a ray cast's colliders
     // Scratch of one step, kept for its storage.
     std::vector<Contact> ended, begun;
     std::vector<Event> events;
