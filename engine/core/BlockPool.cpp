@@ -12,11 +12,13 @@ constexpr std::size_t CLASSES = BlockPool::LARGEST / BlockPool::GRAIN;
 // Trivially destructible, so they stay readable through the whole of the thread's end, after the
 // drain below has run.
 thread_local FreeBlock* freeLists[CLASSES] = {};   // by size class; each block GRAIN * (class + 1) bytes
+thread_local bool armed = false;                     // the drain below will run at this thread's end
 thread_local bool drained = false;                   // this thread's lists went back to the heap
 
-// Gives this thread's free blocks back to the heap when the thread ends.
+// Gives this thread's free blocks back to the heap when the thread ends. Made at the first block
+// a thread frees (a thread may free blocks it never allocated: a worker dropping a handle).
 struct Drain {
-    bool armed = false;
+    bool made = true;
     ~Drain()
     {
         drained = true;
@@ -42,7 +44,6 @@ void* BlockPool::Allocate(std::size_t size)
         freeLists[c] = b->next;
         return b;
     }
-    drain.armed = true;   // the first block of this thread: its lists are drained at its end
     return ::operator new((c + 1) * GRAIN);
 }
 
@@ -54,6 +55,8 @@ void BlockPool::Free(void* block, std::size_t size) noexcept
         ::operator delete(block);
         return;
     }
+    if (!armed)
+        armed = drain.made;   // constructs this thread's drain
     const std::size_t c = ClassOf(size);
     freeLists[c] = new (block) FreeBlock{freeLists[c]};
 }
