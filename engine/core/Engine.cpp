@@ -161,7 +161,7 @@ GameObject* Engine::Instantiate(GameObject* original, GameObject* parent)
     std::vector<Transform*> kids = spareKids.Take();
     BeginDeferAwake();
     const auto cloneTree = [&](const auto& self, GameObject* src, GameObject* under) -> GameObject* {
-        GameObject* copy = CreateGameObject(src->name, under);
+        GameObject* copy = CreateGameObject(NameLike(src->name), under);
         copy->layer = src->layer;
         copy->isActive = src->isActive;
         GameObject::HierarchyChanged();
@@ -197,6 +197,32 @@ GameObject* Engine::Instantiate(GameObject* original, GameObject* parent)
     spareKids.Give(std::move(kids));
     EndDeferAwake();
     return root;
+}
+
+// A name past a string's own buffer costs an allocation at every copy, so a long-named unit's shot
+// would take one in each frame it is fired in: its copy takes the storage of a dead object's name.
+void Engine::KeepName(std::string& name)
+{
+    if (name.capacity() <= std::string().capacity() || spareNames.size() >= SPARE_NAMES)
+        return;
+    if (spareNames.capacity() == 0)
+        spareNames.reserve(SPARE_NAMES);
+    spareNames.push_back(std::move(name));
+}
+
+std::string Engine::NameLike(const std::string& name)
+{
+    if (name.size() > std::string().capacity())
+        for (size_t i = spareNames.size(); i-- > 0;)
+            if (spareNames[i].capacity() >= name.size()) {
+                std::string copy = std::move(spareNames[i]);
+                if (i + 1 != spareNames.size())
+                    spareNames[i] = std::move(spareNames.back());
+                spareNames.pop_back();
+                copy.assign(name);
+                return copy;
+            }
+    return name;
 }
 
 void Engine::EndDeferAwake()

@@ -174,6 +174,7 @@ public:
 
     // Internal: used by GameObject.
     void RegisterComponent(Component* component);
+    void KeepName(std::string& name);   // a dying object's: its storage may serve a copy's name
     bool DeferringAwake() const { return awakeDeferDepth > 0; }
     // Queued once for a run of components added to it in a row (a builder adds an object's
     // components one after another); the wake-up collects each object's waiting components once.
@@ -208,6 +209,12 @@ private:
     Input pointer;
     std::unique_ptr<PrefsStore> store;
     RoutineScheduler scheduler{clockTime};
+    // The storage of destroyed objects' names too long for a string's own buffer, for the names
+    // of the copies Instantiate makes (a long-named unit's shot); at most SPARE_NAMES. Before the
+    // objects, so that it outlives them.
+    static constexpr size_t SPARE_NAMES = 64;
+    std::vector<std::string> spareNames;
+    std::string NameLike(const std::string& name);
     std::vector<std::unique_ptr<GameObject>> objects;        // creation order
     std::vector<Component*> components;                      // creation order; null once destroyed
     // The same components by frame hook (classes that override it), and those not yet started, each

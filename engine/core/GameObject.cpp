@@ -12,6 +12,7 @@ GameObject::~GameObject()
 {
     // Components go first: their handles read as none before the object's own.
     components.clear();
+    eng->KeepName(name);
 }
 
 Component* GameObject::Attach(std::unique_ptr<Component> component)

@@ -154,6 +154,7 @@ TEST(SteadyFrameAllocationTest, TheGamesBattleFrameAllocatesNothing)
     engine.ForEachObject([&](GameObject* o) {
         if (o->GetComponent<TovikKestrel::ShootObject>() && !o->activeInHierarchy()) {
             o->AddComponent<ShotTally>();
+            o->name = "Sharpshooter Shot";   // past a string's own buffer, as the longest in the catalogue
             ++templates;
         }
     });
