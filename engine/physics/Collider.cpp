@@ -1,7 +1,5 @@
 #include "engine/physics/Collider.h"
 
-#include <cstring>
-
 #include "engine/core/Engine.h"
 #include "engine/physics/Physics.h"
 
@@ -16,24 +14,14 @@ void Collider::Awake()
 
 Vector3 Collider::WorldCenter() const { return transform().TransformPoint(center); }
 
-namespace {
-// Bit for bit: a setting written with the same value keeps the shape, any other write renews it.
-bool Same(Vector3 a, Vector3 b) { return std::memcmp(&a, &b, sizeof a) == 0; }
-}  // namespace
-
-const ColliderShape& Collider::PlacedShape() const
+void Collider::Place(uint64_t version, Vector3 dimensions) const
 {
-    const uint64_t version = transform().PoseVersion();
-    const Vector3 dimensions = Dimensions();
-    if (!kept.valid || version != kept.version || !Same(center, kept.center) || !Same(dimensions, kept.dimensions)) {
-        kept.shape = WorldShape();
-        kept.bounds = kept.shape.WorldBounds();
-        kept.version = version;
-        kept.center = center;
-        kept.dimensions = dimensions;
-        kept.valid = true;
-    }
-    return kept.shape;
+    kept.shape = WorldShape();
+    kept.bounds = kept.shape.WorldBounds();
+    kept.version = version;
+    kept.center = center;
+    kept.dimensions = dimensions;
+    kept.valid = true;
 }
 
 }  // namespace kestrel

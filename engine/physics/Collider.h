@@ -2,6 +2,7 @@
 // Base of the collider components: a solid or trigger volume on its object, placed by the object's
 // position, rotation and lossy scale. Registers itself with the engine's Physics system when it wakes.
 #include <cstdint>
+#include <cstring>
 
 #include "engine/core/Component.h"
 #include "engine/physics/ColliderShape.h"
@@ -29,8 +30,19 @@ private:
     friend class Physics;
     // WorldShape, kept while neither the transform's pose nor the centre and dimensions changed:
     // most colliders stand still from one fixed step to the next.
-    const ColliderShape& PlacedShape() const;
+    const ColliderShape& PlacedShape() const
+    {
+        const uint64_t version = transform().PoseVersion();
+        const Vector3 dimensions = Dimensions();
+        if (!kept.valid || version != kept.version || !SameBits(center, kept.center) ||
+            !SameBits(dimensions, kept.dimensions))
+            Place(version, dimensions);
+        return kept.shape;
+    }
     const Bounds& PlacedBounds() const { return kept.bounds; }   // of the shape PlacedShape last gave
+    void Place(uint64_t version, Vector3 dimensions) const;
+    // Bit for bit: a setting written with the same value keeps the shape, any other write renews it.
+    static bool SameBits(Vector3 a, Vector3 b) { return std::memcmp(&a, &b, sizeof a) == 0; }
     uint64_t physicsId = 0;   // given at registration, never reused: contacts are keyed by it
     struct KeptShape {
         KeptShape() = default;

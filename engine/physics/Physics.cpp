@@ -297,12 +297,23 @@ void Physics::FindContacts()
             }
         }
     }
-    std::sort(found.begin(), found.end(), [](const Found& x, const Found& y) { return x.key < y.key; });
+    std::sort(found.begin(), found.end(), [](const Found& x, const Found& y) {
+        return x.key.first < y.key.first || (x.key.first == y.key.first && x.key.second < y.key.second);
+    });
 }
 
 void Physics::FixedStep()
 {
     FindContacts();
+
+    // Most steps touch the same pairs as the step before: nothing begins or ends.
+    if (found.size() == touching.size() &&
+        std::equal(found.begin(), found.end(), touching.begin(), [](const Found& f, const Contact& c) { return f.key == c.key; })) {
+        for (size_t i = 0; i < found.size(); ++i)
+            touching[i].trigger = found[i].trigger;
+        found.clear();
+        return;
+    }
 
     // Every event of the step is collected before any callback runs, so callbacks never see the
     // pair lists half updated. Both lists are in key order: one walk splits them into the contacts
