@@ -8,6 +8,8 @@
 #include <immintrin.h>
 #endif
 
+#include "engine/nav/Float4.h"
+
 namespace kestrel {
 namespace {
 
@@ -206,8 +208,9 @@ NavSystem::Vec2 NavSystem::Avoid(size_t self, float dt)
     // The neighbours it yields to, nearest first (ties by agent order), at most MAX_NEIGHBOURS of
     // them: a crowd is avoided by its front rank, and the constraints stay few.
     // Kept sorted while gathering: one insertion per candidate nearer than the tenth, no full sort.
+    constexpr size_t SLOTS = (MAX_NEIGHBOURS + 3) / 4 * 4;   // whole groups of four, for the constraints below
     size_t nearIndex[MAX_NEIGHBOURS];
-    float nearDistSq[MAX_NEIGHBOURS];
+    alignas(16) float dsq[SLOTS] = {};   // their squared distances, LengthSq(relPos) bit for bit: see MeasurePairs
     size_t found = 0;
     const size_t count = movers.size();
     const size_t words = WordsFor(count);
@@ -234,10 +237,10 @@ NavSystem::Vec2 NavSystem::Avoid(size_t self, float dt)
             }
         for (size_t k = 0; k < found; ++k) {
             nearIndex[k] = size_t(nearest[k] & 0xffffffffu);
-            nearDistSq[k] = std::bit_cast<float>(uint32_t(nearest[k] >> 32));
+            dsq[k] = std::bit_cast<float>(uint32_t(nearest[k] >> 32));
         }
         a.agent->neighbourReachSq =
-            found == MAX_NEIGHBOURS ? nearDistSq[found - 1] : std::numeric_limits<float>::infinity();
+            found == MAX_NEIGHBOURS ? dsq[found - 1] : std::numeric_limits<float>::infinity();
     } else {
         // A NaN distance has no place in that order: every candidate is looked at, kept sorted by
         // insertion as they come in index order.
@@ -260,61 +263,69 @@ NavSystem::Vec2 NavSystem::Avoid(size_t self, float dt)
             }
         for (size_t k = 0; k < found; ++k) {
             nearIndex[k] = nearest[k].index;
-            nearDistSq[k] = nearest[k].distSq;
+            dsq[k] = nearest[k].distSq;
         }
         a.agent->neighbourReachSq = std::numeric_limits<float>::infinity();
     }
-    for (size_t n = 0; n < found; ++n) {
-        const size_t j = nearIndex[n];
+    // The constraint against each chosen neighbour. The common case, outside the cone's cut-off,
+    // is worked out four neighbours at a time with the operations and operands of the
+    // one-neighbour form, so a lane's bits are that form's; the rest (onto a leg, overlapping) one
+    // at a time after it.
+    // Empty lanes are worked out on zeros and dropped.
+    alignas(16) float px[SLOTS] = {}, pz[SLOTS] = {}, vx[SLOTS] = {}, vz[SLOTS] = {}, rs[SLOTS] = {}, speeds[SLOTS] = {};
+    float shares[MAX_NEIGHBOURS];
+    for (size_t k = 0; k < found; ++k) {
+        const size_t j = nearIndex[k];
         const Mover& b = movers[j];
+        px[k] = b.position.x - a.position.x;   // relPos
+        pz[k] = b.position.z - a.position.z;
+        vx[k] = a.velocity.x - b.velocity.x;   // relVel
+        vz[k] = a.velocity.z - b.velocity.z;
+        rs[k] = a.radius + b.radius;
+        speeds[k] = std::max(0.0f, b.speed);
         // Between equals the earlier agent takes a little less of the avoidance, so that mirror-image
         // meetings (two units crossing at right angles from equal distances) do not freeze [ours].
-        const float share = b.priority < a.priority ? 1.0f
-                            : self < j                                          ? 0.5f - EQUAL_SHARE_TILT
-                                                                                : 0.5f + EQUAL_SHARE_TILT;
-        const Vec2 relPos = b.position - a.position;
-        const Vec2 relVel = a.velocity - b.velocity;
-        const float distSq = nearDistSq[n];   // LengthSq(relPos), bit for bit: see MeasurePairs
-        const float r = a.radius + b.radius;
-        const float reach = (maxSpeed + std::max(0.0f, b.speed)) * timeHorizon + r;
-        if (distSq > reach * reach)
-            continue;   // cannot meet within the horizon
-
-        // Velocity obstacles alone stall when two agents meet exactly in line (head-on, or one
-        // standing on the other's path): both only slow down. So an agent with someone ahead on its
-        // line also leans to the side away from them, to its right when dead ahead; two agents
-        // meeting head-on thus pass each other on their right.
-        const float ahead = Dot(relPos, heading);
-        const float beside = Dot(relPos, right);
-        const float dist = std::sqrt(distSq);
-        if (prefSpeed > EPSILON && ahead > 0 && std::fabs(beside) < r && dist < nearestBlocker) {
-            const float lookAhead = maxSpeed * timeHorizon;
-            const float closeness = std::clamp(1.0f - (dist - r) / std::max(lookAhead, EPSILON), 0.0f, 1.0f);
-            nearestBlocker = dist;
-            sidestep = (beside > 1e-4f ? -1.0f : 1.0f) * closeness * (1.0f - std::fabs(beside) / r);
-        }
-
-        Line line;
-        Vec2 u;
+        shares[k] = b.priority < a.priority ? 1.0f : self < j ? 0.5f - EQUAL_SHARE_TILT : 0.5f + EQUAL_SHARE_TILT;
+    }
+    alignas(16) float aheads[SLOTS], besides[SLOTS], dists[SLOTS], dirX[SLOTS], dirZ[SLOTS], uX[SLOTS], uZ[SLOTS];
+    unsigned inHorizon = 0, cutOff = 0;
+    const Float4 invH = Splat4(invHorizon);
+    for (size_t k = 0; k < found; k += 4) {
+        const Float4 relX = Load4(px + k), relZ = Load4(pz + k), r = Load4(rs + k), distSq = Load4(dsq + k);
+        const Float4 reach = (Splat4(maxSpeed) + Load4(speeds + k)) * Splat4(timeHorizon) + r;
+        inHorizon |= (~Bits4(distSq > reach * reach) & 15u) << k;   // farther cannot meet within the horizon
+        Store4(aheads + k, relX * Splat4(heading.x) + relZ * Splat4(heading.z));
+        Store4(besides + k, relX * Splat4(right.x) + relZ * Splat4(right.z));
+        Store4(dists + k, Sqrt4(distSq));
+        // Apart, the forbidden region is a truncated cone; push the relative velocity to its nearest edge.
+        const Float4 rSq = r * r;
+        const Float4 wX = Load4(vx + k) - relX * invH, wZ = Load4(vz + k) - relZ * invH;
+        const Float4 wLengthSq = wX * wX + wZ * wZ;
+        const Float4 dotWP = wX * relX + wZ * relZ;
+        cutOff |= Bits4((distSq > rSq) & (dotWP < Splat4(0)) & (dotWP * dotWP > rSq * wLengthSq)) << k;
+        const Float4 wLength = Sqrt4(wLengthSq);
+        const Float4 unitX = wX * (Splat4(1) / wLength), unitZ = wZ * (Splat4(1) / wLength);
+        const Float4 scale = r * invH - wLength;
+        Store4(dirX + k, unitZ);
+        Store4(dirZ + k, -unitX);
+        Store4(uX + k, unitX * scale);
+        Store4(uZ + k, unitZ * scale);
+    }
+    inHorizon &= (1u << found) - 1;
+    for (unsigned rest = inHorizon & ~cutOff; rest; rest &= rest - 1) {
+        const size_t k = size_t(std::countr_zero(rest)), j = nearIndex[k];
+        const Vec2 relPos{px[k], pz[k]}, relVel{vx[k], vz[k]};
+        const float distSq = dsq[k], r = rs[k];
+        Vec2 direction, u;
         if (distSq > r * r) {
-            // The forbidden region is a truncated cone; push the relative velocity to its nearest edge.
+            // Onto a leg. Exactly head-on (det 0) both sides take their right leg, so they pass each other.
             const Vec2 w = relVel - relPos * invHorizon;
-            const float wLengthSq = LengthSq(w);
-            const float dotWP = Dot(w, relPos);
-            if (dotWP < 0 && dotWP * dotWP > r * r * wLengthSq) {
-                const float wLength = std::sqrt(wLengthSq);
-                const Vec2 unitW = w * (1.0f / wLength);
-                line.direction = {unitW.z, -unitW.x};
-                u = unitW * (r * invHorizon - wLength);
-            } else {
-                // Exactly head-on (det 0) both sides take their right leg, so they pass each other.
-                const float leg = std::sqrt(distSq - r * r);
-                if (Det(relPos, w) > 0)
-                    line.direction = Vec2{relPos.x * leg - relPos.z * r, relPos.x * r + relPos.z * leg} * (1.0f / distSq);
-                else
-                    line.direction = Vec2{relPos.x * leg + relPos.z * r, -relPos.x * r + relPos.z * leg} * (-1.0f / distSq);
-                u = line.direction * Dot(relVel, line.direction) - relVel;
-            }
+            const float leg = std::sqrt(distSq - r * r);
+            if (Det(relPos, w) > 0)
+                direction = Vec2{relPos.x * leg - relPos.z * r, relPos.x * r + relPos.z * leg} * (1.0f / distSq);
+            else
+                direction = Vec2{relPos.x * leg + relPos.z * r, -relPos.x * r + relPos.z * leg} * (-1.0f / distSq);
+            u = direction * Dot(relVel, direction) - relVel;
         } else {
             // Already overlapping: separate within this frame.
             const float invDt = 1.0f / dt;
@@ -329,11 +340,29 @@ NavSystem::Vec2 NavSystem::Avoid(size_t self, float dt)
                 unitW = {self < j ? 1.0f : -1.0f, 0};
                 wLength = 0;
             }
-            line.direction = {unitW.z, -unitW.x};
+            direction = {unitW.z, -unitW.x};
             u = unitW * (r * invDt - wLength);
         }
-        line.point = a.velocity + u * share;
-        lines.push_back(line);
+        dirX[k] = direction.x;
+        dirZ[k] = direction.z;
+        uX[k] = u.x;
+        uZ[k] = u.z;
+    }
+    for (size_t k = 0; k < found; ++k) {
+        if (!(inHorizon >> k & 1))
+            continue;
+        // Velocity obstacles alone stall when two agents meet exactly in line (head-on, or one
+        // standing on the other's path): both only slow down. So an agent with someone ahead on its
+        // line also leans to the side away from them, to its right when dead ahead; two agents
+        // meeting head-on thus pass each other on their right.
+        const float ahead = aheads[k], beside = besides[k], dist = dists[k], r = rs[k];
+        if (prefSpeed > EPSILON && ahead > 0 && std::fabs(beside) < r && dist < nearestBlocker) {
+            const float lookAhead = maxSpeed * timeHorizon;
+            const float closeness = std::clamp(1.0f - (dist - r) / std::max(lookAhead, EPSILON), 0.0f, 1.0f);
+            nearestBlocker = dist;
+            sidestep = (beside > 1e-4f ? -1.0f : 1.0f) * closeness * (1.0f - std::fabs(beside) / r);
+        }
+        lines.push_back({a.velocity + Vec2{uX[k], uZ[k]} * shares[k], {dirX[k], dirZ[k]}});
     }
 
     Vec2 preferred = a.preferred;
