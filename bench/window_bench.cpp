@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <unordered_set>
 
 #include "tests/support/BattleRig.h"
 #include "engine/sdl/SdlFonts.h"
@@ -30,17 +31,29 @@ double ResidentMiB()
     return 0;
 }
 
-// Counts what it is given and draws nothing: the view's CPU cost alone.
+// Counts what it is given and draws nothing: the view's CPU cost alone. Keeping pictures as the
+// window does, it counts a shown picture as its quad and a picture's shapes when it is first drawn.
 class CountingPainter : public kestrel::Painter {
 public:
-    explicit CountingPainter(float scale = 0.5f) : scale(scale) {}
+    explicit CountingPainter(float scale = 0.5f, bool keeps = false) : scale(scale), keeps(keeps) {}
     void Triangles(const kestrel::PaintVertex*, int count) override { vertices += count; }
     void DrawText(std::string_view, const kestrel::Rect&, const kestrel::TextStyle&) override { ++texts; }
     float PixelScale() const override { return scale; }
-    long vertices = 0, texts = 0;
+    bool KeepsPictures() const override { return keeps; }
+    bool ShowPicture(uint64_t key, const kestrel::PicturePlace&) override
+    {
+        if (!kept.contains(key))
+            return false;
+        vertices += 6;
+        return true;
+    }
+    void BeginPicture(uint64_t key) override { kept.insert(key), ++pictures; }
+    long vertices = 0, texts = 0, pictures = 0;
 
 private:
     float scale;
+    bool keeps;
+    std::unordered_set<uint64_t> kept;
 };
 
 // A full-board battle in progress.
@@ -58,6 +71,8 @@ void DrawFrames(benchmark::State& state, DrawRig& rig, TovikKestrel::view::GameV
         view.Draw(painter);
     }
     state.counters["vertices_per_frame"] = double(painter.vertices) / double(state.iterations());
+    if (painter.KeepsPictures())
+        state.counters["pictures_drawn"] = double(painter.pictures);
     state.counters["texts_per_frame"] = double(painter.texts) / double(state.iterations());
 }
 
@@ -71,14 +86,15 @@ void BM_ViewDrawBattle24v24(benchmark::State& state)
 }
 BENCHMARK(BM_ViewDrawBattle24v24)->Unit(benchmark::kMillisecond);
 
-// The same, with the window's edges at the size xvfb-run's screen gives it (921 px high): what the
-// GL driver is sent, whose main-thread cost goes with the vertex count. The background layer is
-// counted although the window keeps it as a picture.
+// The same, with the window's edges and kept pictures at the size xvfb-run's screen gives it (921 px
+// high): what the GL driver is sent, whose main-thread cost goes with the vertex count. The
+// background layer is counted although the window keeps it as a picture; the store of pictures
+// has no bound here (the window's is 4 MiB).
 void BM_ViewDrawBattle24v24AsWindow(benchmark::State& state)
 {
     DrawRig rig(false);
     TovikKestrel::view::GameView view(rig.Game().engine());
-    CountingPainter painter(921.0f / 1920.0f);
+    CountingPainter painter(921.0f / 1920.0f, true);
     painter.SetSmoothEdgesFrom(10);
     painter.SetSteppedEdges(true);
     DrawFrames(state, rig, view, painter);

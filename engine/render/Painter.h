@@ -3,6 +3,7 @@
 // game's view draws each frame onto one; back ends rasterise it (SDL in a window or into a
 // screenshot, a recording painter in tests). Shapes are built here from triangles, with a rim one
 // output pixel wide that fades out, so that edges look smooth without multisampling.
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -16,6 +17,14 @@ namespace kestrel {
 struct PaintVertex {
     Vector2 position;
     Color color;
+};
+
+// Where a kept picture goes: its point (x, y), in the reference pixels it was drawn in, lands at
+// origin + axisX * x + axisY * y on the screen (moved, turned, scaled or mirrored).
+struct PicturePlace {
+    Vector2 origin;
+    Vector2 axisX{1, 0};
+    Vector2 axisY{0, 1};
 };
 
 struct TextStyle {
@@ -53,6 +62,17 @@ public:
     // What the layer shows is what drawing its shapes in place would show.
     virtual void BeginLayer() {}
     virtual void EndLayer() {}
+
+    // Kept pictures: a back end that pays per triangle may keep the shapes drawn between
+    // BeginPicture and EndPicture as a picture under a key, instead of drawing them, and show that
+    // picture as one quad wherever ShowPicture puts it. The shapes are drawn in the picture's own
+    // reference pixels; EndPicture draws nothing. The key must tell apart everything that changes
+    // the shapes. Begin and end a picture only where KeepsPictures() answers true.
+    virtual bool KeepsPictures() const { return false; }
+    // Shows the picture kept under the key; false when there is none (draw it, then show it).
+    virtual bool ShowPicture(uint64_t key, const PicturePlace& place) { return false; }
+    virtual void BeginPicture(uint64_t key) {}
+    virtual void EndPicture() {}
 
     // Smooth edges cost twice the triangles of the shape itself; a back end that smooths by
     // itself (multisampling) turns them off.

@@ -43,6 +43,9 @@ SdlPainter::~SdlPainter()
     for (auto& [image, picture] : pictures)
         SDL_DestroyTexture(picture.texture);
     ForgetLayer();
+    ForgetPictures();
+    if (atlas)
+        SDL_DestroyTexture(atlas);
 }
 
 void SdlPainter::DropTexts()
@@ -61,16 +64,32 @@ void SdlPainter::SetTransform(float newScale, Vector2 newOffset)
     if (std::fabs(newScale - scale) > 1e-4f) {
         Flush();
         DropTexts();
+        ForgetPictures();
     }
     scale = newScale;
     offset = newOffset;
 }
 
+void SdlPainter::AppendRun(bool textured)
+{
+    if (runs.empty() || runs.back().textured != textured) {
+        if (!runs.empty() && runs.back().start == batch.size())
+            runs.back().textured = textured;
+        else
+            runs.push_back({batch.size(), textured});
+    }
+}
+
 void SdlPainter::Triangles(const PaintVertex* vertices, int count)
 {
-    const size_t start = batch.size();
-    batch.resize(start + size_t(count));
-    Vertex* out = batch.data() + start;
+    std::vector<Vertex>& to = capturing ? captured : batch;
+    if (!capturing && !inLayer)
+        AppendRun(false);
+    const size_t start = to.size();
+    to.resize(start + size_t(count));
+    Vertex* out = to.data() + start;
+    // A picture is kept in output pixels about its own origin.
+    const Vector2 shift = capturing ? Vector2{0, 0} : offset;
     for (int i = 0; i < count; ++i) {
         const PaintVertex& v = vertices[i];
         const Color& c = v.color;
@@ -78,10 +97,10 @@ void SdlPainter::Triangles(const PaintVertex* vertices, int count)
             lastColor = c;
             lastBytes[0] = Byte(c.r), lastBytes[1] = Byte(c.g), lastBytes[2] = Byte(c.b), lastBytes[3] = Byte(c.a);
         }
-        out[i] = {v.position.x * scale + offset.x, v.position.y * scale + offset.y, lastBytes[0], lastBytes[1],
+        out[i] = {v.position.x * scale + shift.x, v.position.y * scale + shift.y, lastBytes[0], lastBytes[1],
                   lastBytes[2], lastBytes[3], 0, 0};
     }
-    if (batch.size() > 60000 && !inLayer)
+    if (batch.size() > 60000 && !inLayer && !capturing)
         Flush();
 }
 
@@ -89,9 +108,199 @@ void SdlPainter::Flush()
 {
     if (batch.empty() || inLayer)
         return;
-    SDL_RenderGeometry(renderer, nullptr, reinterpret_cast<const SDL_Vertex*>(batch.data()), int(batch.size()),
-                       nullptr, 0);
+    DrawPendingPictures();
+    if (runs.empty())
+        runs.push_back({0, false});
+    runs.push_back({batch.size(), false});
+    for (size_t i = 0; i + 1 < runs.size(); ++i) {
+        const size_t from = runs[i].start, to = runs[i + 1].start;
+        if (to > from)
+            SDL_RenderGeometry(renderer, runs[i].textured ? atlas : nullptr,
+                               reinterpret_cast<const SDL_Vertex*>(batch.data() + from), int(to - from), nullptr, 0);
+    }
+    runs.clear();
     batch.clear();
+}
+
+void SdlPainter::SetPictureKeeping(bool on, int size)
+{
+    Flush();
+    ForgetPictures();
+    if (atlas)
+        SDL_DestroyTexture(atlas);
+    atlas = nullptr;
+    pictureKeeping = false;
+    if (!on)
+        return;
+    atlasSize = size;
+    atlas = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, size, size);
+    // As the layer's picture: colours multiplied by their coverage, shown as source plus what shows
+    // through; filtered, since a picture is shown moved by fractions of a pixel, turned and scaled.
+    const SDL_BlendMode premultiplied =
+        SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD,
+                                   SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD);
+    if (!atlas || SDL_SetTextureBlendMode(atlas, premultiplied) != 0) {
+        if (atlas)
+            SDL_DestroyTexture(atlas);
+        atlas = nullptr;   // this renderer cannot: pictures are drawn in place
+        return;
+    }
+    SDL_SetTextureScaleMode(atlas, SDL_ScaleModeLinear);
+    atlasClear = true;
+    pictureKeeping = true;
+}
+
+void SdlPainter::ForgetPictures()
+{
+    kept.clear();
+    shelves.clear();
+    shelvesEnd = 0;
+    pending.clear();
+    atlasClear = true;
+}
+
+bool SdlPainter::Place(int width, int height, int& x, int& y)
+{
+    if (width > atlasSize || height > atlasSize)
+        return false;
+    // Shelves of heights in steps of 8 pixels; a picture goes on the first with room that is not
+    // much taller than itself.
+    const int shelfHeight = (height + 7) / 8 * 8;
+    for (Shelf& shelf : shelves)
+        if (shelf.height >= shelfHeight && shelf.height <= shelfHeight + 16 && shelf.used + width <= atlasSize) {
+            x = shelf.used, y = shelf.y;
+            shelf.used += width;
+            return true;
+        }
+    if (shelvesEnd + shelfHeight > atlasSize)
+        return false;
+    shelves.push_back({shelvesEnd, shelfHeight, width});
+    x = 0, y = shelvesEnd;
+    shelvesEnd += shelfHeight;
+    return true;
+}
+
+void SdlPainter::BeginPicture(uint64_t key)
+{
+    if (!pictureKeeping || capturing)
+        return;
+    capturing = true;
+    captureKey = key;
+    captured.clear();
+}
+
+void SdlPainter::EndPicture()
+{
+    if (!capturing)
+        return;
+    capturing = false;
+    KeptPicture picture;
+    if (!captured.empty()) {
+        float x0 = captured[0].x, x1 = x0, y0 = captured[0].y, y1 = y0;
+        for (const Vertex& v : captured) {
+            x0 = std::min(x0, v.x), x1 = std::max(x1, v.x);
+            y0 = std::min(y0, v.y), y1 = std::max(y1, v.y);
+        }
+        // A border of clear pixels, so that filtering at the picture's edge blends with nothing else.
+        constexpr int BORDER = 2;
+        const int left = int(std::floor(x0)) - BORDER, top = int(std::floor(y0)) - BORDER;
+        const int width = int(std::ceil(x1)) + BORDER - left, height = int(std::ceil(y1)) + BORDER - top;
+        int x = 0, y = 0;
+        bool placed = Place(width, height, x, y);
+        if (!placed && width <= atlasSize && height <= atlasSize) {
+            // Full: the atlas starts again, after the frame so far is drawn from it as it is.
+            Flush();
+            ForgetPictures();
+            ++atlasRestarts;
+            placed = Place(width, height, x, y);
+        }
+        if (placed) {
+            picture.x = x, picture.y = y, picture.width = width, picture.height = height;
+            picture.corner = {float(left), float(top)};
+            for (Vertex v : captured) {
+                v.x += float(x - left);
+                v.y += float(y - top);
+                pending.push_back(v);
+            }
+            ++picturesDrawn;
+        } else {
+            picture.shapes = captured;
+        }
+    }
+    kept[captureKey] = std::move(picture);
+}
+
+void SdlPainter::DrawPendingPictures()
+{
+    if (pending.empty() && !atlasClear)
+        return;
+    SDL_Rect clip{0, 0, 0, 0};
+    const bool clipped = SDL_RenderIsClipEnabled(renderer);
+    if (clipped)
+        SDL_RenderGetClipRect(renderer, &clip);
+    SDL_SetRenderTarget(renderer, atlas);
+    SDL_RenderSetClipRect(renderer, nullptr);
+    if (atlasClear) {
+        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 0);
+        SDL_RenderClear(renderer);
+        atlasClear = false;
+    }
+    if (!pending.empty())
+        SDL_RenderGeometry(renderer, nullptr, reinterpret_cast<const SDL_Vertex*>(pending.data()), int(pending.size()),
+                           nullptr, 0);
+    SDL_SetRenderTarget(renderer, nullptr);
+    SDL_RenderSetClipRect(renderer, clipped ? &clip : nullptr);
+    pending.clear();
+}
+
+bool SdlPainter::ShowPicture(uint64_t key, const PicturePlace& place)
+{
+    if (!pictureKeeping || capturing)
+        return false;
+    const auto it = kept.find(key);
+    if (it == kept.end())
+        return false;
+    EndLayer();   // a picture ends the layer, as text does
+    const KeptPicture& picture = it->second;
+    // A point of the picture in output pixels, to the screen's output pixels.
+    auto mapBy = [&](const PicturePlace& to, float x, float y) {
+        const float rx = x / scale, ry = y / scale;
+        return Vector2{(to.origin.x + to.axisX.x * rx + to.axisY.x * ry) * scale + offset.x,
+                       (to.origin.y + to.axisX.y * rx + to.axisY.y * ry) * scale + offset.y};
+    };
+    auto map = [&](float x, float y) { return mapBy(place, x, y); };
+    if (picture.width == 0) {   // kept as shapes
+        AppendRun(false);
+        for (Vertex v : picture.shapes) {
+            const Vector2 at = map(v.x, v.y);
+            v.x = at.x, v.y = at.y;
+            batch.push_back(v);
+        }
+        return true;
+    }
+    AppendRun(true);
+    // Unturned at its own size (or mirrored), a picture lands on whole pixels: a copy, not a blend
+    // of neighbouring pixels. It moves by at most half a pixel for it.
+    PicturePlace at = place;
+    auto near = [](float a, float b) { return std::fabs(a - b) < 1e-3f; };
+    if ((near(at.axisX.x, 1) || near(at.axisX.x, -1)) && near(at.axisX.y, 0) && near(at.axisY.x, 0) &&
+        near(at.axisY.y, 1)) {
+        at.axisX = {at.axisX.x > 0 ? 1.0f : -1.0f, 0};
+        at.axisY = {0, 1};
+        at.origin = {(std::round(at.origin.x * scale + offset.x) - offset.x) / scale,
+                     (std::round(at.origin.y * scale + offset.y) - offset.y) / scale};
+    }
+    const float x0 = picture.corner.x, y0 = picture.corner.y;
+    const float x1 = x0 + float(picture.width), y1 = y0 + float(picture.height);
+    const float size = float(atlasSize);
+    const float u0 = float(picture.x) / size, v0 = float(picture.y) / size;
+    const float u1 = float(picture.x + picture.width) / size, v1 = float(picture.y + picture.height) / size;
+    const Vector2 a = mapBy(at, x0, y0), b = mapBy(at, x1, y0), c = mapBy(at, x1, y1), d = mapBy(at, x0, y1);
+    const Vertex quad[6] = {{a.x, a.y, 255, 255, 255, 255, u0, v0}, {b.x, b.y, 255, 255, 255, 255, u1, v0},
+                            {c.x, c.y, 255, 255, 255, 255, u1, v1}, {a.x, a.y, 255, 255, 255, 255, u0, v0},
+                            {c.x, c.y, 255, 255, 255, 255, u1, v1}, {d.x, d.y, 255, 255, 255, 255, u0, v1}};
+    batch.insert(batch.end(), quad, quad + 6);
+    return true;
 }
 
 void SdlPainter::SetLayerCaching(bool on)

@@ -41,6 +41,21 @@ public:
     // How often the layer was drawn into its picture; for tests and benches.
     int LayerRedraws() const { return layerRedraws; }
 
+    // Kept pictures in one texture of atlasSize x atlasSize pixels (drawn afresh when it is full or
+    // the scale changes); off by default, when pictures are drawn in place.
+    void SetPictureKeeping(bool on, int atlasSize = 1024);
+    bool KeepsPictures() const override { return pictureKeeping; }
+    bool ShowPicture(uint64_t key, const PicturePlace& place) override;
+    void BeginPicture(uint64_t key) override;
+    void EndPicture() override;
+    // The kept pictures are lost (the renderer's targets were reset, the scale changed).
+    void ForgetPictures();
+    // For benches: pictures drawn into the atlas so far, times the atlas was full, its bytes.
+    int PicturesDrawn() const { return picturesDrawn; }
+    int AtlasRestarts() const { return atlasRestarts; }
+    size_t AtlasBytes() const { return atlas ? size_t(atlasSize) * size_t(atlasSize) * 4 : 0; }
+    int AtlasRowsUsed() const { return shelvesEnd; }
+
     // Sends what is batched to the renderer.
     void Flush();
     // Ends a frame: flushes and, now and then, drops the texts not drawn for a while.
@@ -56,6 +71,15 @@ private:
         int rimWidth = 0, rimHeight = 0, rimPixels = 0;
         uint64_t lastUsed = 0;
     };
+    struct Vertex { float x, y; unsigned char r, g, b, a; float u, v; };   // laid out as SDL_Vertex
+    struct KeptPicture {
+        int x = 0, y = 0, width = 0, height = 0;   // in the atlas; none when width is 0
+        Vector2 corner;                            // the picture's own output pixel at (x, y)
+        std::vector<Vertex> shapes;                // the shapes themselves when the atlas had no room
+    };
+    bool Place(int width, int height, int& x, int& y);
+    void DrawPendingPictures();
+    void AppendRun(bool textured);
     TextLine* Line(std::string_view text, int pixelSize, bool bold, int outline, bool scaled);
     void DropTexts();
 
@@ -63,8 +87,27 @@ private:
     SdlFonts& fonts;
     float scale = 1;
     Vector2 offset;
-    struct Vertex { float x, y; unsigned char r, g, b, a; float u, v; };   // laid out as SDL_Vertex
     std::vector<Vertex> batch;
+    struct Run {
+        size_t start;
+        bool textured;   // from the atlas
+    };
+    std::vector<Run> runs;   // of the batch, each drawn with the atlas or without a texture
+    bool pictureKeeping = false;
+    int atlasSize = 1024;
+    SDL_Texture* atlas = nullptr;
+    bool atlasClear = false;   // to be cleared before the pending pictures are drawn into it
+    struct Shelf {
+        int y, height, used;
+    };
+    std::vector<Shelf> shelves;
+    int shelvesEnd = 0;
+    std::unordered_map<uint64_t, KeptPicture> kept;
+    bool capturing = false;
+    uint64_t captureKey = 0;
+    std::vector<Vertex> captured;   // output pixels of the picture's own reference frame
+    std::vector<Vertex> pending;    // pictures to draw into the atlas, in its pixels
+    int picturesDrawn = 0, atlasRestarts = 0;
     bool layerCaching = false;
     bool inLayer = false;
     std::vector<Vertex> layerShapes;   // what the picture shows

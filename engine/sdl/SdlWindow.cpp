@@ -99,6 +99,8 @@ std::unique_ptr<SdlWindow> SdlWindow::Open(SdlFonts& fonts, const Options& optio
     // The background is kept as a picture while it stands still: its large shapes cost a software
     // GL driver more than anything else on the screen.
     w->painter->SetLayerCaching(true);
+    // Unit figures are kept as pictures of their parts, each shown as one quad.
+    w->painter->SetPictureKeeping(true);
     w->lastFrameEnd = SDL_GetPerformanceCounter();
     Log::Info("SdlWindow: " + std::to_string(width) + "x" + std::to_string(height) + " window, renderer " +
               rendererName + (samples ? ", " + std::to_string(samples) + "x multisampling" : ""));
@@ -156,6 +158,7 @@ bool SdlWindow::PumpEvents(Input& input)
         case SDL_RENDER_TARGETS_RESET:
         case SDL_RENDER_DEVICE_RESET:
             painter->ForgetLayer();
+            painter->ForgetPictures();
             break;
         case SDL_APP_WILLENTERBACKGROUND:
         case SDL_APP_TERMINATING:

@@ -298,5 +298,77 @@ TEST(SdlWindowTest, AKeptLayerLooksAsItsShapesDrawnInPlaceAndIsRedrawnOnlyWhenTh
     EXPECT_GT(largestDifference(moved, kept), 50);
 }
 
+TEST(SdlWindowTest, AKeptPictureLooksAsItsShapesDrawnInPlaceWhereverItIsShown)
+{
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
+        GTEST_SKIP() << "no display (run under xvfb-run -a)";
+    std::string error;
+    auto fonts = SdlFonts::Open(error);
+    ASSERT_TRUE(fonts) << error;
+    SdlWindow::Options options;
+    options.width = 270;   // a quarter of the reference screen: reference points on whole pixels
+    options.height = 480;
+    auto window = SdlWindow::Open(*fonts, options, error);
+    if (!window)
+        GTEST_SKIP() << error;
+    auto& painter = dynamic_cast<SdlPainter&>(window->BeginFrame());
+    if (!painter.KeepsPictures())
+        GTEST_SKIP() << "this renderer (" << window->RendererName() << ") keeps no pictures";
+    // Opaque and see-through shapes with soft edges about a point, over a gradient; turned a
+    // quarter clockwise on the screen when asked.
+    auto shapes = [](Painter& p, Vector2 at, bool turned = false) {
+        std::vector<Vector2> points;
+        auto fill = [&](Color c) {
+            for (Vector2& q : points)
+                q = turned ? Vector2{at.x - q.y, at.y + q.x} : at + q;
+            p.FillConvex(points, c);
+        };
+        p.EllipsePoints({0, 0}, {90, 90}, points);
+        fill({0.9f, 0.2f, 0.1f, 1});
+        p.RoundedRectPoints({-40, -160, 200, 120}, 30, points);
+        fill({1, 1, 1, 0.5f});
+        p.EllipsePoints({-60, 60}, {70, 30}, points);
+        fill({0, 0, 0, 0.3f});
+    };
+    auto frame = [&](auto&& draw) {
+        Painter& p = window->BeginFrame();
+        p.FillGradientQuad({0, 0, 1080, 1920}, {0.2f, 0.4f, 0.9f, 1}, {0.2f, 0.4f, 0.9f, 1}, {0.9f, 0.9f, 0.8f, 1},
+                           {0.9f, 0.9f, 0.8f, 1});
+        draw(p);
+        int w = 0, h = 0;
+        std::vector<uint8_t> pixels = window->ReadPixels(w, h);
+        window->EndFrame(1000);
+        return pixels;
+    };
+    auto show = [&](Painter& p, Vector2 at) {
+        const PicturePlace place{at};
+        if (p.ShowPicture(7, place))
+            return;
+        p.BeginPicture(7);
+        shapes(p, {0, 0});
+        p.EndPicture();
+        EXPECT_TRUE(p.ShowPicture(7, place));
+    };
+    auto largestDifference = [](const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+        int most = 0;
+        for (size_t i = 0; i < a.size(); ++i)
+            most = std::max(most, std::abs(int(a[i]) - int(b[i])));
+        return most;
+    };
+    const int before = painter.PicturesDrawn();
+    for (Vector2 at : {Vector2{400, 700}, Vector2{640, 1200}}) {
+        const std::vector<uint8_t> inPlace = frame([&](Painter& p) { shapes(p, at); });
+        const std::vector<uint8_t> kept = frame([&](Painter& p) { show(p, at); });
+        ASSERT_EQ(kept.size(), inPlace.size());
+        ASSERT_FALSE(kept.empty());
+        EXPECT_LE(largestDifference(kept, inPlace), 3) << "at " << at.x << ", " << at.y;
+    }
+    EXPECT_EQ(painter.PicturesDrawn(), before + 1) << "drawn once, shown twice";
+    // Turned: the same picture, its axes along the screen's y and -x.
+    const std::vector<uint8_t> turned = frame([&](Painter& p) { p.ShowPicture(7, {{540, 960}, {0, 1}, {-1, 0}}); });
+    EXPECT_LE(largestDifference(turned, frame([&](Painter& p) { shapes(p, {540, 960}, true); })), 3);
+    EXPECT_EQ(painter.PicturesDrawn(), before + 1);
+}
+
 }  // namespace
 }  // namespace kestrel
