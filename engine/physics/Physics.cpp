@@ -252,7 +252,12 @@ void Physics::FindContacts()
         // Colliders of one object never touch each other [ours].
         if (first.owner == second.owner)
             return;
-        if (!first.bounds.Overlaps(second.bounds) || !first.shape->Overlaps(*second.shape))
+        // The bounds as Bounds::Overlaps tests them, depth first: the armies stand apart along it.
+        const Bounds& p = first.bounds;
+        const Bounds& q = second.bounds;
+        if (!(p.min.z <= q.max.z && q.min.z <= p.max.z && p.min.y <= q.max.y && q.min.y <= p.max.y &&
+              p.min.x <= q.max.x && q.min.x <= p.max.x) ||
+            !first.shape->Overlaps(*second.shape))
             return;
         const bool trigger = first.live->isTrigger || second.live->isTrigger;
         if (first.id < second.id)
