@@ -22,7 +22,7 @@ void Component::SetEnabled(bool value)
     if (owner)
         owner->engine().PassStateChanged();
     if (value && owner)
-        owner->engine().StartCandidatesChanged();
+        owner->engine().EnabledForStart(this);
     if (awoken && owner->activeInHierarchy()) {
         if (value)
             OnEnable();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cassert>
+#include <iterator>
 #include <mutex>
 #include <optional>
 #include <unordered_map>
@@ -89,6 +90,9 @@ Engine::~Engine()
     for (auto& list : hookLists)
         list.clear();
     startPending.clear();
+    startAside.clear();
+    startAsideNew.clear();
+    startBehindList.clear();
     // Children before parents, so no transform points at a freed parent.
     while (!objects.empty())
         objects.pop_back();
@@ -345,8 +349,6 @@ void Engine::RegisterComponent(Component* component)
     for (int h = 0; h < 3; ++h)
         if (component->hooks & (1u << h))
             hookLists[h].push_back(component);
-    startPending.push_back(component);
-    startScanNeeded = true;
     ++passState;
 }
 
@@ -414,32 +416,119 @@ void Engine::Step(double realDelta)
         s->Draw();
 }
 
+namespace {
+struct ByOrder {
+    template <class T>
+    static uint64_t Of(const T& x)
+    {
+        if constexpr (std::is_integral_v<T>)
+            return x;
+        else
+            return Engine::OrderOf(x);
+    }
+    template <class A, class B>
+    bool operator()(const A& a, const B& b) const { return Of(a) < Of(b); }
+};
+}  // namespace
+
+void Engine::InsertByOrder(std::vector<Component*>& list, size_t from, Component* c)
+{
+    if (list.size() == from || list.back()->order < c->order)
+        list.push_back(c);   // a newcomer mostly goes at the end
+    else
+        list.insert(std::lower_bound(list.begin() + ptrdiff_t(from), list.end(), c->order, ByOrder{}), c);
+}
+
+bool Engine::TakeByOrder(std::vector<Component*>& list, size_t from, const Component* c)
+{
+    auto it = std::lower_bound(list.begin() + ptrdiff_t(from), list.end(), c->order, ByOrder{});
+    if (it == list.end() || *it != c)
+        return false;
+    list.erase(it);
+    return true;
+}
+
+void Engine::MergeByOrder(std::vector<Component*>& list, size_t from, std::vector<Component*>& extra, size_t first)
+{
+    if (first == extra.size())
+        return;
+    const auto start = extra.begin() + ptrdiff_t(first);
+    if (list.size() == from || list.back()->order < (*start)->order) {
+        list.insert(list.end(), start, extra.end());
+    } else {   // through storage kept for it: a steady frame allocates nothing
+        startMerge.clear();
+        std::merge(list.begin() + ptrdiff_t(from), list.end(), start, extra.end(), std::back_inserter(startMerge),
+                   ByOrder{});
+        list.resize(from);
+        list.insert(list.end(), startMerge.begin(), startMerge.end());
+    }
+    extra.resize(first);
+}
+
+void Engine::FileForStart(Component* c)
+{
+    if (c->order < startBehind)
+        InsertByOrder(startBehindList, 0, c);   // the running pass has passed its place
+    else
+        InsertByOrder(startPending, startCursor, c);
+}
+
+void Engine::EnabledForStart(Component* c)
+{
+    if (!c->awoken || c->started)
+        return;
+    if (TakeByOrder(startAside, 0, c) || TakeByOrder(startAsideNew, 0, c))
+        FileForStart(c);
+}
+
+void Engine::BringAsideForStart(uint64_t from)
+{
+    const auto first = std::lower_bound(startAside.begin(), startAside.end(), from, ByOrder{});
+    MergeByOrder(startPending, startCursor, startAside, size_t(first - startAside.begin()));
+}
+
 void Engine::StartPass()
 {
-    const uint64_t epoch = GameObject::HierarchyEpoch();
-    if (!startScanNeeded && epoch == startScanEpoch) {
+    // A component is started at the first pass that finds it ready; one that is not ready waits
+    // aside until something could make it so, and the pass looks only at the others.
+    const bool activated = activations != startPassActivations;
+    if (startPending.empty() && !activated) {
         if (needsCompact)
             CompactComponentLists();
         return;
     }
-    startScanNeeded = false;   // a Start hook that wakes or enables another sets it again
-    startScanEpoch = epoch;
+    uint64_t seen = startPassActivations = activations;
+    if (activated)
+        MergeByOrder(startPending, 0, startAside, 0);
     ++passDepth;
-    const size_t count = startPending.size();   // those made from here on start in the next frame [ours]
-    for (size_t i = 0; i < count; ++i) {
-        Component* c = startPending[i];
-        if (c && c->awoken && !c->started && c->isEnabled && c->owner->activeInHierarchy()) {
+    const uint64_t made = nextOrder;   // those made from here on start in the next frame [ours]
+    startCursor = 0;
+    startBehind = 0;
+    for (;;) {
+        if (activations != seen) {   // a Start activated an object: the set-aside ones ahead count
+            seen = activations;
+            BringAsideForStart(startBehind);
+        }
+        if (startCursor == startPending.size() || startPending[startCursor]->order >= made)
+            break;
+        Component* c = startPending[startCursor++];
+        startBehind = c->order + 1;
+        if (c->awoken && !c->started && c->isEnabled && c->owner->activeInHierarchy()) {
             c->started = true;
             ++passState;
-            startPending[i] = nullptr;   // by index: Start may add components and move the list
             c->Start();
+        } else {
+            startAsideNew.push_back(c);
         }
     }
+    startPending.erase(startPending.begin(), startPending.begin() + ptrdiff_t(startCursor));
+    startCursor = 0;
+    startBehind = 0;
+    MergeByOrder(startPending, 0, startBehindList, 0);
+    MergeByOrder(startAside, 0, startAsideNew, 0);
     --passDepth;
     if (needsCompact)
         CompactComponentLists();
-    else
-        std::erase(startPending, nullptr);   // the ones that started
 }
 
 template <class Hook>
@@ -527,6 +616,29 @@ void Engine::FrameHooksAsked(Component* c, unsigned before)
 }
 
 template <class Dead>
+void Engine::ForgetStarting(const std::vector<Component*>& dying, const Dead& dead)
+{
+    // These lists never hold nulls: inside a start pass only the entries it has not reached yet
+    // (from startCursor on) are live in startPending.
+    constexpr size_t FEW = 16;
+    if (dying.size() <= FEW) {
+        for (Component* c : dying)
+            if (!TakeByOrder(startPending, startCursor, c) && !TakeByOrder(startAside, 0, c) &&
+                !TakeByOrder(startAsideNew, 0, c))
+                TakeByOrder(startBehindList, 0, c);
+        return;
+    }
+    const auto dropDead = [&](std::vector<Component*>& list, size_t from) {
+        list.erase(std::remove_if(list.begin() + ptrdiff_t(from), list.end(), [&](Component* c) { return dead(c); }),
+                   list.end());
+    };
+    dropDead(startPending, startCursor);
+    dropDead(startAside, 0);
+    dropDead(startAsideNew, 0);
+    dropDead(startBehindList, 0);
+}
+
+template <class Dead>
 void Engine::ForgetComponents(const std::vector<Component*>& dying, const Dead& dead)
 {
     // Every list is in creation order. Outside a pass and with nothing left to compact it holds no
@@ -546,7 +658,7 @@ void Engine::ForgetComponents(const std::vector<Component*>& dying, const Dead& 
         take(components);
         for (auto& list : hookLists)
             take(list);
-        take(startPending);
+        ForgetStarting(dying, dead);
         return;
     }
     auto forget = [&](std::vector<Component*>& list) {
@@ -557,7 +669,7 @@ void Engine::ForgetComponents(const std::vector<Component*>& dying, const Dead& 
     forget(components);
     for (auto& list : hookLists)
         forget(list);
-    forget(startPending);
+    ForgetStarting(dying, dead);
     needsCompact = true;
     if (passDepth == 0)
         CompactComponentLists();   // inside a pass the nulls stay until it ends
@@ -571,7 +683,6 @@ void Engine::CompactComponentLists()
     compact(components);
     for (auto& list : hookLists)
         compact(list);
-    compact(startPending);   // started ones are nulled too
     needsCompact = false;
     ++passState;   // the positions moved
 }

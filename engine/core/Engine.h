@@ -173,6 +173,7 @@ public:
     Input& input() { return pointer; }
 
     // Internal: used by GameObject.
+    static uint64_t OrderOf(const Component* c) { return c->order; }
     void RegisterComponent(Component* component);
     void KeepName(std::string& name);   // a dying object's: its storage may serve a copy's name
     bool DeferringAwake() const { return awakeDeferDepth > 0; }
@@ -183,8 +184,12 @@ public:
         if (deferredAwake.empty() || deferredAwake.back().Get() != object)
             deferredAwake.push_back(Ref<GameObject>(object));
     }
-    // A component woke or was enabled: some waiting one may be ready to start.
-    void StartCandidatesChanged() { startScanNeeded = true; }
+    // A component woke: it waits for its Start from now on.
+    void WokeForStart(Component* component) { FileForStart(component); }
+    // A component was enabled: if it was set aside as not ready, the start pass looks at it again.
+    void EnabledForStart(Component* component);
+    // An object entered the active hierarchy: the set-aside components may be ready now.
+    void Activated() { ++activations; }
     // A component was enabled or disabled: the frame passes look at their lists afresh.
     void PassStateChanged() { ++passState; }
     // A component asks for other frame hooks than before: the kept due lists take it in or out.
@@ -220,11 +225,30 @@ private:
     // The same components by frame hook (classes that override it), and those not yet started, each
     // in creation order, so that a pass visits only the components it calls.
     std::vector<Component*> hookLists[3];                    // Update, LateUpdate, FixedUpdate
-    std::vector<Component*> startPending;
-    // The start pass looks at the waiting components only when one of them may have become ready
-    // (woken, enabled, added, or the hierarchy changed); most frames nothing did.
-    bool startScanNeeded = true;
-    uint64_t startScanEpoch = 0;
+    // The components waiting for their Start, each list in creation order. A component waits from
+    // its wake-up (one that never wakes, a template under an inactive holder, is in none of them).
+    // One found not ready (disabled, or out of the active hierarchy) is set aside, and looked at
+    // again only after it is enabled or an object entered the active hierarchy, so the start
+    // pass visits only those that may have become ready since it last looked.
+    std::vector<Component*> startPending;   // to look at in the next start pass
+    std::vector<Component*> startAside;     // not ready when last looked at
+    // During a start pass: startPending's entries before startCursor have been looked at; those
+    // found not ready wait in startAsideNew until the pass ends, and one filed whose place the
+    // pass has passed (its order below startBehind) waits in startBehindList for the next pass.
+    std::vector<Component*> startAsideNew, startBehindList;
+    size_t startCursor = 0;
+    uint64_t startBehind = 0;
+    uint64_t activations = 0, startPassActivations = 0;
+    // Lists of components in creation order (live from index from on): into its place, out if
+    // there, and the extra ones from index first on (in the same order) moved in.
+    static void InsertByOrder(std::vector<Component*>& list, size_t from, Component* c);
+    static bool TakeByOrder(std::vector<Component*>& list, size_t from, const Component* c);
+    void MergeByOrder(std::vector<Component*>& list, size_t from, std::vector<Component*>& extra, size_t first);
+    std::vector<Component*> startMerge;
+    void FileForStart(Component* component);
+    void BringAsideForStart(uint64_t from);   // the set-aside ones from that order on, back in
+    template <class Dead>
+    void ForgetStarting(const std::vector<Component*>& dying, const Dead& dead);
     int passDepth = 0;                                       // inside a pass, removals leave nulls
     // What a pass found due in its list (the positions of the components it called), kept while
     // nothing that decides it changes: no component added, started, enabled, disabled or

@@ -76,7 +76,7 @@ void GameObject::AwakePending()
 void GameObject::Wake(Component* c)
 {
     c->awoken = true;
-    eng->StartCandidatesChanged();
+    eng->WokeForStart(c);
     c->Awake();
     if (c->isEnabled && activeInHierarchy())
         c->OnEnable();
@@ -119,10 +119,12 @@ void GameObject::SetActive(bool value)
     isActive = value;
     HierarchyChanged();
     bool nowActive = activeInHierarchy();
-    if (wasActive && !nowActive)
+    if (wasActive && !nowActive) {
         Deactivated();
-    else if (!wasActive && nowActive)
+    } else if (!wasActive && nowActive) {
+        eng->Activated();
         Activated();
+    }
 }
 
 }  // namespace kestrel

@@ -1,5 +1,6 @@
 #include "engine/core/Transform.h"
 
+#include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 
 #include <algorithm>
@@ -14,6 +15,7 @@ void Transform::SetParent(Transform* newParent, bool keepWorld)
     Vector3 worldPos = position();
     Quaternion worldRot = rotation();
     Vector3 worldScale = lossyScale();
+    const bool wasActive = gameObject()->activeInHierarchy();
     if (parentTransform) {
         auto& siblings = parentTransform->childList;
         siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
@@ -22,6 +24,8 @@ void Transform::SetParent(Transform* newParent, bool keepWorld)
     GameObject::HierarchyChanged();
     if (newParent)
         newParent->childList.push_back(this);
+    if (!wasActive && gameObject()->activeInHierarchy())
+        gameObject()->engine().Activated();   // no hooks run, but a waiting Start may be due now
     Moved();
     if (keepWorld) {
         SetPosition(worldPos);

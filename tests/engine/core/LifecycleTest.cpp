@@ -1,6 +1,8 @@
 // Creation, scene-start, per-frame and destroy hooks: when each runs and in what order.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "engine/routine/Routine.h"
 #include "tests/engine/core/EngineFixture.h"
 
@@ -196,6 +198,110 @@ TEST_F(CoreLifecycleTest, OnDestroyRunsOnlyForComponentsWhoseAwakeRan)
     EXPECT_EQ(engine.FindIncludingInactive("asleep"), nullptr);
     EXPECT_TRUE(holder->Components().empty()) << "the unawoken component is still removed";
 }
+
+
+// What keeps a component that has been looked at from starting, and where it is let go.
+enum class Hold { Disabled, Asleep, DeactivatedAfterWaking, MovedUnderInactive };
+enum class Release { BetweenFrames, ByEarlierStart, ByLaterStart };
+
+struct HeldCase {
+    const char* name;
+    Hold hold;
+    Release release;
+};
+
+void PrintTo(const HeldCase& c, std::ostream* out) { *out << c.name; }
+
+// Logs its Start and then runs its action.
+class StartAction : public Behaviour<StartAction> {
+public:
+    HookLog* log = nullptr;
+    std::function<void()> action;
+    void Start() override
+    {
+        log->Add(name(), "Start", engine().time().frameCount);
+        if (action)
+            action();
+    }
+};
+
+class CoreHeldStartTest : public EngineTest, public ::testing::WithParamInterface<HeldCase> {};
+
+// A component that was not ready when the start step looked at it starts once it is: in the next
+// frame when let go between frames or by an earlier component's Start, in the same step when let go
+// by a Start before its place in creation order, exactly once, and not before, although other
+// objects enter the hierarchy meanwhile.
+TEST_P(CoreHeldStartTest, StartsOnceAtItsPlaceInCreationOrderWhenLetGo)
+{
+    const HeldCase& c = GetParam();
+    auto makeAction = [&](const char* name) {
+        auto* a = engine.CreateGameObject(name)->AddComponent<StartAction>();
+        a->log = &log;
+        a->SetEnabled(false);   // looked at and held too until the test enables it
+        return a;
+    };
+    StartAction* early = makeAction("early");
+    GameObject* holder = engine.CreateGameObject("holder");
+    holder->SetActive(c.hold != Hold::Asleep);
+    Probe* target = MakeProbe("target", c.hold == Hold::MovedUnderInactive ? nullptr : holder);
+    StartAction* late = makeAction("late");
+    GameObject* other = MakeProbe("other")->gameObject();
+    switch (c.hold) {
+    case Hold::Disabled: target->SetEnabled(false); break;
+    case Hold::Asleep: break;
+    case Hold::DeactivatedAfterWaking: holder->SetActive(false); break;
+    case Hold::MovedUnderInactive:
+        holder->SetActive(false);
+        target->transform().SetParent(&holder->transform());
+        break;
+    }
+    const auto letGo = [&] {
+        switch (c.hold) {
+        case Hold::Disabled: target->SetEnabled(true); break;
+        case Hold::Asleep:
+        case Hold::DeactivatedAfterWaking: holder->SetActive(true); break;
+        case Hold::MovedUnderInactive: target->transform().SetParent(nullptr); break;
+        }
+    };
+    early->action = letGo;
+    late->action = letGo;
+    StepFrames(2);
+    other->SetActive(false);
+    other->SetActive(true);   // an activation that lets nothing go
+    StepFrames(1);
+    ASSERT_EQ(log.Count("target", "Start"), 0);
+
+    const int frame = Frame() + 1;
+    switch (c.release) {
+    case Release::BetweenFrames: letGo(); break;
+    case Release::ByEarlierStart: early->SetEnabled(true); break;
+    case Release::ByLaterStart: late->SetEnabled(true); break;
+    }
+    other->SetActive(false);
+    other->SetActive(true);   // so the held ones are looked at again before they are let go
+    log.Clear();
+    StepFrames(3);
+    const std::string by = c.release == Release::ByEarlierStart ? "early" : "late";
+    const Seq expected = c.release == Release::BetweenFrames ? Seq{"target.Start"} : Seq{by + ".Start", "target.Start"};
+    EXPECT_EQ(log.Sequence({"Start"}), expected);
+    EXPECT_EQ(log.FirstFrame("target", "Start"), c.release == Release::ByLaterStart ? frame + 1 : frame);
+    EXPECT_EQ(log.FirstFrame("target", "Update"), log.FirstFrame("target", "Start"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Holds, CoreHeldStartTest, ::testing::Values(
+    HeldCase{"DisabledBetweenFrames", Hold::Disabled, Release::BetweenFrames},
+    HeldCase{"DisabledByEarlier", Hold::Disabled, Release::ByEarlierStart},
+    HeldCase{"DisabledByLater", Hold::Disabled, Release::ByLaterStart},
+    HeldCase{"AsleepBetweenFrames", Hold::Asleep, Release::BetweenFrames},
+    HeldCase{"AsleepByEarlier", Hold::Asleep, Release::ByEarlierStart},
+    HeldCase{"AsleepByLater", Hold::Asleep, Release::ByLaterStart},
+    HeldCase{"DeactivatedBetweenFrames", Hold::DeactivatedAfterWaking, Release::BetweenFrames},
+    HeldCase{"DeactivatedByEarlier", Hold::DeactivatedAfterWaking, Release::ByEarlierStart},
+    HeldCase{"DeactivatedByLater", Hold::DeactivatedAfterWaking, Release::ByLaterStart},
+    HeldCase{"MovedBetweenFrames", Hold::MovedUnderInactive, Release::BetweenFrames},
+    HeldCase{"MovedByEarlier", Hold::MovedUnderInactive, Release::ByEarlierStart},
+    HeldCase{"MovedByLater", Hold::MovedUnderInactive, Release::ByLaterStart}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace kestrel::coretest
