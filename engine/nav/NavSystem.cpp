@@ -108,6 +108,13 @@ void NavSystem::Animate()
                 mask[j / 64] |= uint64_t(1) << (j % 64);
     }
     MeasurePairs();
+    pickLeft.resize(words);
+    // Hints only: a stale one (the movers changed) costs time, not the outcome. Each is below the
+    // mover count it was taken with.
+    if (lastFound.size() != n) {
+        lastFound.assign(n, 0);
+        lastNeighbours.resize(n * MAX_NEIGHBOURS);
+    }
     for (size_t i = 0; i < movers.size(); ++i)
         movers[i].chosen = Avoid(i, dt);
     for (Mover& m : movers)
@@ -204,7 +211,8 @@ NavSystem::Vec2 NavSystem::Avoid(size_t self, float dt)
     const Vec2 right{heading.z, -heading.x};
     float sidestep = 0;   // signed, toward the agent's right; from the nearest agent blocking its line
     float nearestBlocker = 1e30f;
-    lines.clear();
+    Line lines[MAX_NEIGHBOURS];   // its constraints
+    size_t lineCount = 0;
     // The neighbours it yields to, nearest first (ties by agent order), at most MAX_NEIGHBOURS of
     // them: a crowd is avoided by its front rank, and the constraints stay few.
     // Kept sorted while gathering: one insertion per candidate nearer than the tenth, no full sort.
@@ -223,18 +231,33 @@ NavSystem::Vec2 NavSystem::Avoid(size_t self, float dt)
         // choice does not depend on which candidates are looked at; a distance is never negative,
         // so its bits above the index order a key as the pair does.
         uint64_t nearest[MAX_NEIGHBOURS];
+        auto consider = [&](size_t j) {
+            const uint64_t key = uint64_t(std::bit_cast<uint32_t>(distances[j])) << 32 | j;
+            if (found == MAX_NEIGHBOURS && key >= nearest[found - 1])
+                return;
+            size_t at = found < MAX_NEIGHBOURS ? found++ : found - 1;
+            for (; at > 0 && key < nearest[at - 1]; --at)
+                nearest[at] = nearest[at - 1];
+            nearest[at] = key;
+        };
         const uint64_t* pick = a.within >= MAX_NEIGHBOURS ? &nearMasks[self * words] : yields;
-        for (size_t w = 0; w < words; ++w)
-            for (uint64_t bits = pick[w]; bits; bits &= bits - 1) {
-                const size_t j = w * 64 + size_t(std::countr_zero(bits));
-                const uint64_t key = uint64_t(std::bit_cast<uint32_t>(distances[j])) << 32 | j;
-                if (found == MAX_NEIGHBOURS && key >= nearest[found - 1])
-                    continue;
-                size_t at = found < MAX_NEIGHBOURS ? found++ : found - 1;
-                for (; at > 0 && key < nearest[at - 1]; --at)
-                    nearest[at] = nearest[at - 1];
-                nearest[at] = key;
+        uint64_t* left = &pickLeft[0];
+        std::copy(pick, pick + words, left);
+        // Last frame's ten first, nearest first: they are mostly this frame's too, in nearly the same
+        // order, so most go in at the end. The order of insertion does not change what comes out.
+        const uint32_t* hints = &lastNeighbours[self * MAX_NEIGHBOURS];
+        const size_t hinted = lastFound[self];
+        for (size_t k = 0; k < hinted; ++k) {
+            const size_t j = hints[k];
+            const uint64_t bit = uint64_t(1) << (j % 64);
+            if (left[j / 64] & bit) {
+                left[j / 64] ^= bit;
+                consider(j);
             }
+        }
+        for (size_t w = 0; w < words; ++w)
+            for (uint64_t bits = left[w]; bits; bits &= bits - 1)
+                consider(w * 64 + size_t(std::countr_zero(bits)));
         for (size_t k = 0; k < found; ++k) {
             nearIndex[k] = size_t(nearest[k] & 0xffffffffu);
             dsq[k] = std::bit_cast<float>(uint32_t(nearest[k] >> 32));
@@ -267,6 +290,10 @@ NavSystem::Vec2 NavSystem::Avoid(size_t self, float dt)
         }
         a.agent->neighbourReachSq = std::numeric_limits<float>::infinity();
     }
+    lastFound[self] = uint8_t(found);
+    for (size_t k = 0; k < found; ++k)
+        lastNeighbours[self * MAX_NEIGHBOURS + k] = uint32_t(nearIndex[k]);
+
     // The constraint against each chosen neighbour. The common case, outside the cone's cut-off,
     // is worked out four neighbours at a time with the operations and operands of the
     // one-neighbour form, so a lane's bits are that form's; the rest (onto a leg, overlapping) one
@@ -274,6 +301,9 @@ NavSystem::Vec2 NavSystem::Avoid(size_t self, float dt)
     // Empty lanes are worked out on zeros and dropped.
     alignas(16) float px[SLOTS] = {}, pz[SLOTS] = {}, vx[SLOTS] = {}, vz[SLOTS] = {}, rs[SLOTS] = {}, speeds[SLOTS] = {};
     float shares[MAX_NEIGHBOURS];
+    // Between equals the earlier agent takes a little less of the avoidance, so that mirror-image
+    // meetings (two units crossing at right angles from equal distances) do not freeze [ours].
+    constexpr float equalShares[2] = {0.5f - EQUAL_SHARE_TILT, 0.5f + EQUAL_SHARE_TILT};   // the earlier, the later
     for (size_t k = 0; k < found; ++k) {
         const size_t j = nearIndex[k];
         const Mover& b = movers[j];
@@ -283,9 +313,7 @@ NavSystem::Vec2 NavSystem::Avoid(size_t self, float dt)
         vz[k] = a.velocity.z - b.velocity.z;
         rs[k] = a.radius + b.radius;
         speeds[k] = std::max(0.0f, b.speed);
-        // Between equals the earlier agent takes a little less of the avoidance, so that mirror-image
-        // meetings (two units crossing at right angles from equal distances) do not freeze [ours].
-        shares[k] = b.priority < a.priority ? 1.0f : self < j ? 0.5f - EQUAL_SHARE_TILT : 0.5f + EQUAL_SHARE_TILT;
+        shares[k] = b.priority < a.priority ? 1.0f : equalShares[self > j];
     }
     alignas(16) float aheads[SLOTS], besides[SLOTS], dists[SLOTS], dirX[SLOTS], dirZ[SLOTS], uX[SLOTS], uZ[SLOTS];
     unsigned inHorizon = 0, cutOff = 0;
@@ -362,20 +390,21 @@ NavSystem::Vec2 NavSystem::Avoid(size_t self, float dt)
             nearestBlocker = dist;
             sidestep = (beside > 1e-4f ? -1.0f : 1.0f) * closeness * (1.0f - std::fabs(beside) / r);
         }
-        lines.push_back({a.velocity + Vec2{uX[k], uZ[k]} * shares[k], {dirX[k], dirZ[k]}});
+        lines[lineCount++] = {a.velocity + Vec2{uX[k], uZ[k]} * shares[k], {dirX[k], dirZ[k]}};
     }
 
     Vec2 preferred = a.preferred;
     if (sidestep != 0)
         preferred = Normalized(heading + right * (SIDESTEP_LEAN * sidestep)) * prefSpeed;
     Vec2 result;
-    size_t failed = SolveWithin(lines, maxSpeed, preferred, false, result);
-    if (failed < lines.size())
-        SolveLeastViolation(failed, maxSpeed, result);
+    const std::span<const Line> constraints(lines, lineCount);
+    size_t failed = SolveWithin(constraints, maxSpeed, preferred, false, result);
+    if (failed < lineCount)
+        SolveLeastViolation(constraints, failed, maxSpeed, result);
     return result;
 }
 
-bool NavSystem::SolveOnLine(const std::vector<Line>& lines, size_t lineNo, float maxSpeed, Vec2 preferred,
+bool NavSystem::SolveOnLine(std::span<const Line> lines, size_t lineNo, float maxSpeed, Vec2 preferred,
                             bool direction, Vec2& result)
 {
     const Line& line = lines[lineNo];
@@ -411,7 +440,7 @@ bool NavSystem::SolveOnLine(const std::vector<Line>& lines, size_t lineNo, float
     return true;
 }
 
-size_t NavSystem::SolveWithin(const std::vector<Line>& lines, float maxSpeed, Vec2 preferred, bool direction,
+size_t NavSystem::SolveWithin(std::span<const Line> lines, float maxSpeed, Vec2 preferred, bool direction,
                               Vec2& result)
 {
     if (direction)
@@ -432,7 +461,7 @@ size_t NavSystem::SolveWithin(const std::vector<Line>& lines, float maxSpeed, Ve
     return lines.size();
 }
 
-void NavSystem::SolveLeastViolation(size_t firstFailed, float maxSpeed, Vec2& result)
+void NavSystem::SolveLeastViolation(std::span<const Line> lines, size_t firstFailed, float maxSpeed, Vec2& result)
 {
     float distance = 0;
     for (size_t i = firstFailed; i < lines.size(); ++i) {

@@ -8,6 +8,7 @@
 // have grown.
 #include <algorithm>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "engine/core/Engine.h"
@@ -68,19 +69,18 @@ private:
     // The velocity inside the speed circle, within every half-plane, nearest to the preferred one
     // (or furthest along it when direction is set). Returns the index of the first line it could
     // not meet, lines.size() on success.
-    static size_t SolveWithin(const std::vector<Line>& lines, float maxSpeed, Vec2 preferred,
-                              bool direction, Vec2& result);
-    static bool SolveOnLine(const std::vector<Line>& lines, size_t lineNo, float maxSpeed, Vec2 preferred,
+    static size_t SolveWithin(std::span<const Line> lines, float maxSpeed, Vec2 preferred, bool direction,
+                              Vec2& result);
+    static bool SolveOnLine(std::span<const Line> lines, size_t lineNo, float maxSpeed, Vec2 preferred,
                             bool direction, Vec2& result);
     // When the half-planes leave no room: the velocity that violates them the least.
-    void SolveLeastViolation(size_t firstFailed, float maxSpeed, Vec2& result);
+    void SolveLeastViolation(std::span<const Line> lines, size_t firstFailed, float maxSpeed, Vec2& result);
 
     Engine& engine;
     bool bounded = false;
     float minX = 0, minZ = 0, maxX = 0, maxZ = 0;
     std::vector<Ref<NavMeshAgent>> agents;   // registration order; dead entries dropped each frame
     std::vector<Mover> movers;               // scratch: this frame's enabled agents
-    std::vector<Line> lines;                 // scratch: one agent's avoidance constraints
     // Fills the distance rows and each mover's neighbours within its last reach.
     void MeasurePairs();
     std::vector<float> posX, posZ;           // scratch: the movers' positions, padded to whole groups of four
@@ -90,6 +90,9 @@ private:
     std::vector<uint64_t> yieldMasks;        // scratch: per mover, a bit for each mover it yields to
     std::vector<uint64_t> nearMasks;         // scratch: per mover, the ones it yields to within its last reach
     static constexpr size_t MAX_NEIGHBOURS = 10;
+    std::vector<uint64_t> pickLeft;          // scratch: one agent's candidates not yet sorted in
+    std::vector<uint32_t> lastNeighbours;    // per mover, the neighbours avoidance chose last frame, nearest first
+    std::vector<uint8_t> lastFound;          // per mover, how many of them
     std::vector<Line> projected;             // scratch: the fallback program's constraints
 };
 
