@@ -172,7 +172,7 @@ void AnimatorSystem::Animate()
             // start an advance, so nothing else uses it meanwhile.
             receivers.clear();
             for (const auto& c : owner->Components())
-                if (auto* r = dynamic_cast<AnimationEventReceiver*>(c.get()); r && !owner->IsDoomed(c.get()))
+                if (auto* r = ComponentCast<AnimationEventReceiver>(c.get()); r && !owner->IsDoomed(c.get()))
                     receivers.push_back(r);
             for (AnimationEventReceiver* receiver : receivers) {
                 if (!owner)
