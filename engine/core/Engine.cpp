@@ -82,13 +82,19 @@ Engine::~Engine()
     animateSystems.clear();
     drawSystems.clear();
     systems.clear();
-    for (Component* c : components)
-        if (c)
+    {
+        std::vector<Component*> all;   // in creation order
+        for (const auto& o : objects)
+            for (const auto& c : o->components)
+                all.push_back(c.get());
+        std::sort(all.begin(), all.end(), [](const Component* a, const Component* b) { return a->order < b->order; });
+        for (Component* c : all)
             scheduler.KillOwnedBy(c);
+    }
     scheduler.Reap();
-    components.clear();
     for (auto& list : hookLists)
         list.clear();
+    startedNow.clear();
     startPending.clear();
     startAside.clear();
     startAsideNew.clear();
@@ -345,10 +351,6 @@ void Engine::RegisterComponent(Component* component)
 {
     component->order = nextOrder++;
     component->hooks = component->FrameHooks();
-    components.push_back(component);
-    for (int h = 0; h < 3; ++h)
-        if (component->hooks & (1u << h))
-            hookLists[h].push_back(component);
     ++passState;
 }
 
@@ -516,6 +518,8 @@ void Engine::StartPass()
         if (c->awoken && !c->started && c->isEnabled && c->owner->activeInHierarchy()) {
             c->started = true;
             ++passState;
+            if (c->hooks)
+                startedNow.push_back(c);
             c->Start();
         } else {
             startAsideNew.push_back(c);
@@ -529,6 +533,21 @@ void Engine::StartPass()
     --passDepth;
     if (needsCompact)
         CompactComponentLists();
+    JoinHookLists();
+}
+
+void Engine::JoinHookLists()
+{
+    if (startedNow.empty())
+        return;
+    for (unsigned h = 0; h < 3; ++h) {
+        joining.clear();
+        for (Component* c : startedNow)
+            if (c->hooks & (1u << h))
+                joining.push_back(c);
+        MergeByOrder(hookLists[h], 0, joining, 0);
+    }
+    startedNow.clear();
 }
 
 template <class Hook>
@@ -624,8 +643,8 @@ void Engine::ForgetStarting(const std::vector<Component*>& dying, const Dead& de
     if (dying.size() <= FEW) {
         for (Component* c : dying)
             if (!TakeByOrder(startPending, startCursor, c) && !TakeByOrder(startAside, 0, c) &&
-                !TakeByOrder(startAsideNew, 0, c))
-                TakeByOrder(startBehindList, 0, c);
+                !TakeByOrder(startAsideNew, 0, c) && !TakeByOrder(startBehindList, 0, c))
+                TakeByOrder(startedNow, 0, c);
         return;
     }
     const auto dropDead = [&](std::vector<Component*>& list, size_t from) {
@@ -636,6 +655,7 @@ void Engine::ForgetStarting(const std::vector<Component*>& dying, const Dead& de
     dropDead(startAside, 0);
     dropDead(startAsideNew, 0);
     dropDead(startBehindList, 0);
+    dropDead(startedNow, 0);
 }
 
 template <class Dead>
@@ -655,7 +675,6 @@ void Engine::ForgetComponents(const std::vector<Component*>& dying, const Dead& 
                     list.erase(it);
             }
         };
-        take(components);
         for (auto& list : hookLists)
             take(list);
         ForgetStarting(dying, dead);
@@ -666,7 +685,6 @@ void Engine::ForgetComponents(const std::vector<Component*>& dying, const Dead& 
             if (c && dead(c))
                 c = nullptr;
     };
-    forget(components);
     for (auto& list : hookLists)
         forget(list);
     ForgetStarting(dying, dead);
@@ -680,7 +698,6 @@ void Engine::CompactComponentLists()
     if (passDepth > 0)
         return;
     auto compact = [](std::vector<Component*>& list) { std::erase(list, nullptr); };
-    compact(components);
     for (auto& list : hookLists)
         compact(list);
     needsCompact = false;

@@ -221,10 +221,13 @@ private:
     std::vector<std::string> spareNames;
     std::string NameLike(const std::string& name);
     std::vector<std::unique_ptr<GameObject>> objects;        // creation order
-    std::vector<Component*> components;                      // creation order; null once destroyed
-    // The same components by frame hook (classes that override it), and those not yet started, each
-    // in creation order, so that a pass visits only the components it calls.
+    // The started components by frame hook (classes that override it), each in creation order, so
+    // that a pass visits only components it may call: one that never starts (a unit template's)
+    // is in none. A component joins them when its start pass ends (no pass runs inside one).
     std::vector<Component*> hookLists[3];                    // Update, LateUpdate, FixedUpdate
+    std::vector<Component*> startedNow;                      // started by the running start pass
+    std::vector<Component*> joining;                         // scratch of the join
+    void JoinHookLists();
     // The components waiting for their Start, each list in creation order. A component waits from
     // its wake-up (one that never wakes, a template under an inactive holder, is in none of them).
     // One found not ready (disabled, or out of the active hierarchy) is set aside, and looked at
