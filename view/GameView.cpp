@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 
 #include "engine/anim/Animator.h"
@@ -343,17 +344,38 @@ void GameView::DrawUnitOverlay(Painter& p, const Player& unit)
                             std::max(0.0f, left + width + 3 - (camera->pixelWidth() - margin));
         s.x += shift;
         const Rect back{left + shift, s.y - height / 2, width, height};
-        p.FillRoundedRect({back.x - 3, back.y - 3, back.width + 6, back.height + 6}, height / 2 + 3, WithAlpha(INK, 0.8f));
         const float fill = bar->fillAmount();
-        if (fill > 0) {
-            const Color c = bar->color;
-            const Rect f{back.x, back.y, std::max(height, back.width * fill), back.height};
-            p.FillRoundedRectGradient(f, height / 2, Lighter(c, 0.35f), c);
-        }
+        const Color c = bar->color;
         const Vector2 badge{back.x, s.y};
         const Color team = unit.isEnemy ? ENEMY_TEAM : FRIEND_TEAM;
-        p.FillCircle(badge, r + 3, WithAlpha(INK, 0.85f));
-        p.FillCircle(badge, r, Scale(team, 0.8f));
+        // The bar's back and fill, then the badge over its left end.
+        auto shapes = [&](const Rect& at, float fillWidth, Vector2 centre, float radius) {
+            p.FillRoundedRect({at.x - 3, at.y - 3, at.width + 6, at.height + 6}, at.height / 2 + 3, WithAlpha(INK, 0.8f));
+            if (fillWidth > 0)
+                p.FillRoundedRectGradient({at.x, at.y, fillWidth, at.height}, at.height / 2, Lighter(c, 0.35f), c);
+            p.FillCircle(centre, radius + 3, WithAlpha(INK, 0.85f));
+            p.FillCircle(centre, radius, Scale(team, 0.8f));
+        };
+        const float fillWidth = fill > 0 ? std::max(height, back.width * fill) : 0;
+        if (p.KeepsPictures()) {
+            // One kept picture for the shapes, its sizes to half an output pixel.
+            const float half = 2 * p.PixelScale();
+            auto q = [half](float v) { return std::round(v * half) / half; };
+            const Rect at{0, 0, q(back.width), q(height)};
+            const float w = q(fillWidth), radius = q(r);
+            kestrel::PicturePlace place{{back.x, back.y}};
+            uint64_t key = 0xba5e;
+            for (float v : {at.width, at.height, w, radius, c.r, c.g, c.b, c.a, team.r})
+                key = (key ^ std::hash<float>{}(v)) * 1099511628211ull;
+            if (!p.ShowPicture(key, place)) {
+                p.BeginPicture(key);
+                shapes(at, w, {0, at.height / 2}, radius);
+                p.EndPicture();
+                p.ShowPicture(key, place);
+            }
+        } else {
+            shapes(back, fillWidth, badge, r);
+        }
         kestrel::TextStyle style;
         style.size = r * 1.25f;
         style.bold = true;
