@@ -106,6 +106,10 @@ void Animator::AddState(AnimatorState state)
 
 int Animator::IndexOf(std::string_view stateName) const
 {
+    // The current state first: it is what the game asks for most, frame after frame. It is always
+    // the first state of its name (Play takes the first), so the answer is the scan's.
+    if (size_t(current) < states.size() && states[current].name == stateName)
+        return current;
     for (size_t i = 0; i < states.size(); ++i)
         if (states[i].name == stateName)
             return int(i);
@@ -122,6 +126,13 @@ void Animator::Play(std::string_view stateName)
                      std::string(stateName) + "' to play");
         return;
     }
+    if (index == current) {
+        // Continuing the current state is what the next advance would make of it, and the last
+        // request wins: nothing is asked of the controller any more, so a set-aside one stays so.
+        requested = -1;
+        requestedTime = -1;
+        return;
+    }
     Wake();
     requested = index;
     requestedTime = -1;
@@ -129,11 +140,13 @@ void Animator::Play(std::string_view stateName)
 
 void Animator::Play(std::string_view stateName, float normalizedTime)
 {
-    if (IndexOf(stateName) < 0) {
+    const int index = IndexOf(stateName);
+    if (index < 0) {
         Play(stateName);   // logs the unknown name
         return;
     }
-    Play(stateName);
+    Wake();
+    requested = index;
     requestedTime = std::clamp(std::isnan(normalizedTime) ? 0.0f : normalizedTime, 0.0f, 1.0f);
 }
 
