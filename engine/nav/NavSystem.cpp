@@ -211,14 +211,14 @@ NavSystem::Vec2 NavSystem::Avoid(size_t self, float dt)
     const Vec2 right{heading.z, -heading.x};
     float sidestep = 0;   // signed, toward the agent's right; from the nearest agent blocking its line
     float nearestBlocker = 1e30f;
-    Line lines[MAX_NEIGHBOURS];   // its constraints
+    Line* lines = lineScratch;   // its constraints
     size_t lineCount = 0;
     // The neighbours it yields to, nearest first (ties by agent order), at most MAX_NEIGHBOURS of
     // them: a crowd is avoided by its front rank, and the constraints stay few.
     // Kept sorted while gathering: one insertion per candidate nearer than the tenth, no full sort.
     constexpr size_t SLOTS = (MAX_NEIGHBOURS + 3) / 4 * 4;   // whole groups of four, for the constraints below
     size_t nearIndex[MAX_NEIGHBOURS];
-    alignas(16) float dsq[SLOTS] = {};   // their squared distances, LengthSq(relPos) bit for bit: see MeasurePairs
+    alignas(16) float dsq[SLOTS];   // their squared distances, LengthSq(relPos) bit for bit: see MeasurePairs
     size_t found = 0;
     const size_t count = movers.size();
     const size_t words = WordsFor(count);
@@ -298,8 +298,13 @@ NavSystem::Vec2 NavSystem::Avoid(size_t self, float dt)
     // is worked out four neighbours at a time with the operations and operands of the
     // one-neighbour form, so a lane's bits are that form's; the rest (onto a leg, overlapping) one
     // at a time after it.
-    // Empty lanes are worked out on zeros and dropped.
-    alignas(16) float px[SLOTS] = {}, pz[SLOTS] = {}, vx[SLOTS] = {}, vz[SLOTS] = {}, rs[SLOTS] = {}, speeds[SLOTS] = {};
+    alignas(16) float px[SLOTS], pz[SLOTS], vx[SLOTS], vz[SLOTS], rs[SLOTS], speeds[SLOTS];
+    if (const size_t tail = found / 4 * 4; tail < found) {   // the empty lanes are worked out on zeros and dropped
+        for (float* lanes : {px, pz, vx, vz, rs, speeds})
+            Store4(lanes + tail, Splat4(0));
+        for (size_t k = found; k < tail + 4; ++k)
+            dsq[k] = 0;
+    }
     float shares[MAX_NEIGHBOURS];
     // Between equals the earlier agent takes a little less of the avoidance, so that mirror-image
     // meetings (two units crossing at right angles from equal distances) do not freeze [ours].

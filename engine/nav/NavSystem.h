@@ -90,6 +90,7 @@ private:
     std::vector<uint64_t> yieldMasks;        // scratch: per mover, a bit for each mover it yields to
     std::vector<uint64_t> nearMasks;         // scratch: per mover, the ones it yields to within its last reach
     static constexpr size_t MAX_NEIGHBOURS = 10;
+    Line lineScratch[MAX_NEIGHBOURS];        // scratch: one agent's avoidance constraints
     std::vector<uint64_t> pickLeft;          // scratch: one agent's candidates not yet sorted in
     std::vector<uint32_t> lastNeighbours;    // per mover, the neighbours avoidance chose last frame, nearest first
     std::vector<uint8_t> lastFound;          // per mover, how many of them
