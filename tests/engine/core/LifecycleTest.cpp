@@ -303,5 +303,21 @@ INSTANTIATE_TEST_SUITE_P(Holds, CoreHeldStartTest, ::testing::Values(
     HeldCase{"MovedByLater", Hold::MovedUnderInactive, Release::ByLaterStart}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Components started in one start step take part in the frame's passes from then on; one that a
+// later Start destroys at once in that step takes part in none.
+TEST_F(CoreLifecycleTest, AStartThatDestroysAnEarlierStartedOneLeavesOnlyTheLivingInTheFramesPasses)
+{
+    MakeProbe("first");
+    Probe* doomed = MakeProbe("doomed");
+    auto* killer = engine.CreateGameObject("killer")->AddComponent<StartAction>();
+    killer->log = &log;
+    killer->action = [&] { engine.DestroyImmediate(doomed->gameObject()); };
+    MakeProbe("last");
+    StepFrames(2);
+    EXPECT_EQ(log.Sequence({"Start", "Update", "OnDestroy"}),
+              (Seq{"first.Start", "doomed.Start", "killer.Start", "doomed.OnDestroy", "last.Start", "first.Update",
+                   "last.Update", "first.Update", "last.Update"}));
+}
+
 }  // namespace
 }  // namespace kestrel::coretest
