@@ -163,8 +163,9 @@ void AnimatorSystem::Animate()
         animator->Advance(dt, fired);
         // The receivers are called after the advance, so none runs inside the clip arithmetic. They
         // may destroy the object outright, so it is checked before each event; every receiver on the
-        // object gets the event, enabled or not, as a message would [ours].
-        Ref<GameObject> owner(animator->gameObject());
+        // object gets the event, enabled or not, as a message would [ours]. Most advances fire
+        // nothing, and take no handle.
+        Ref<GameObject> owner(fired.empty() ? nullptr : animator->gameObject());
         for (const std::string& functionName : fired) {
             if (!owner)
                 break;
