@@ -33,6 +33,37 @@ TEST(PlayerPosText, SkipsAPieceThatIsNotAnObjectAndKeepsTheRest)
     EXPECT_NE(kestrel::Log::TakeCaptured().find("oops"), std::string::npos);
 }
 
+// Each piece reads as the JSON object it is, whether it is the text the game writes or not.
+TEST(PlayerPosText, ReadsEachPieceAsTheJsonObjectItIs)
+{
+    struct Case {
+        const char* piece;
+        std::optional<PlayerPos> place;
+    };
+    const Case cases[] = {
+        {R"({"playerId":12011,"row":3,"col":4})", PlayerPos{12011, 3, 4}},
+        {R"({"playerId":-7,"row":-0,"col":0})", PlayerPos{-7, 0, 0}},
+        {R"({"playerId":999999999,"row":-999999999,"col":1})", PlayerPos{999999999, -999999999, 1}},
+        {R"({"playerId":2147483648,"row":-2147483649,"col":99999999999})", PlayerPos{2147483647, -2147483648, 2147483647}},
+        {R"({"playerId":1234567890,"row":1,"col":2})", PlayerPos{1234567890, 1, 2}},
+        {R"({ "playerId": 5, "row": 1, "col": 2 })", PlayerPos{5, 1, 2}},
+        {R"({"row":1,"col":2,"playerId":5})", PlayerPos{5, 1, 2}},
+        {R"({"playerId":5,"row":1})", PlayerPos{5, 1, 0}},
+        {R"({"playerId":5,"row":1,"col":2.5})", PlayerPos{5, 1, 0}},
+        {R"({"playerId":01,"row":1,"col":2})", std::nullopt},
+        {R"({"playerId":5,"row":1,"col":2}x)", std::nullopt},
+        {R"({"playerId":5,"row":1,"col":2)", std::nullopt},
+        {R"({"playerId":-,"row":1,"col":2})", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.piece);
+        const auto pieces = PlayerPos::ReadPieces(std::string(c.piece) + "|");
+        ASSERT_EQ(pieces.size(), 1u);
+        EXPECT_EQ(pieces[0].text, c.piece);
+        EXPECT_EQ(pieces[0].place, c.place);
+    }
+}
+
 TEST_F(GameSceneTest, FreshInstallReadsTheDefaults)
 {
     EXPECT_EQ(GameManager::CurrentLevel(), 1);
