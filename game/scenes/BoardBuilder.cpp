@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include "engine/physics/BoxCollider.h"
 #include "game/board/Board.h"
@@ -29,7 +30,7 @@ Board* BoardBuilder::Build(kestrel::Engine& engine, const char* name, int cols, 
     for (bool isEnemy : {false, true}) {
         for (int i = 0; i < cols * rows; ++i) {
             std::string cellName = std::string(isEnemy ? "EnemyGrid" : "FriendGrid") + std::to_string(i);
-            kestrel::GameObject* cell = engine.CreateGameObject(cellName, root);
+            kestrel::GameObject* cell = engine.CreateGameObject(std::move(cellName), root);
             cell->layer = DRAG_LAYER;
             cell->transform().SetLocalPosition(CellPosition(cols, rows, i, isEnemy));
             auto* box = cell->AddComponent<kestrel::BoxCollider>();

@@ -1,14 +1,16 @@
 #include "game/scenes/UiFactory.h"
 
+#include <utility>
+
 #include "ui/TovikButtonScale.h"
 
 namespace TovikKestrel {
 
 using kestrel::GameObject;
 
-kestrel::GameObject* UiFactory::Canvas(const std::string& name, int sortingOrder)
+kestrel::GameObject* UiFactory::Canvas(std::string name, int sortingOrder)
 {
-    GameObject* o = engine.CreateGameObject(name);
+    GameObject* o = engine.CreateGameObject(std::move(name));
     o->layer = kestrel::UI_LAYER;
     o->AddComponent<kestrel::Canvas>()->sortingOrder = sortingOrder;
     auto* r = o->AddComponent<kestrel::UiRect>();
@@ -16,9 +18,9 @@ kestrel::GameObject* UiFactory::Canvas(const std::string& name, int sortingOrder
     return o;
 }
 
-kestrel::GameObject* UiFactory::Panel(GameObject* parent, const std::string& name, kestrel::Rect rect)
+kestrel::GameObject* UiFactory::Panel(GameObject* parent, std::string name, kestrel::Rect rect)
 {
-    GameObject* o = engine.CreateGameObject(name, parent);
+    GameObject* o = engine.CreateGameObject(std::move(name), parent);
     o->layer = kestrel::UI_LAYER;
     auto* r = o->AddComponent<kestrel::UiRect>();
     r->position = {rect.x, rect.y};
@@ -26,38 +28,39 @@ kestrel::GameObject* UiFactory::Panel(GameObject* parent, const std::string& nam
     return o;
 }
 
-kestrel::Image* UiFactory::Image(GameObject* parent, const std::string& name, kestrel::Rect rect, kestrel::Color color,
-                                 Hits hits, const std::string& picture)
+kestrel::Image* UiFactory::Image(GameObject* parent, std::string name, kestrel::Rect rect, kestrel::Color color,
+                                 Hits hits, std::string picture)
 {
-    GameObject* o = Panel(parent, name, rect);
+    GameObject* o = Panel(parent, std::move(name), rect);
     auto* image = o->AddComponent<kestrel::Image>();
     image->color = color;
     image->takesHits = hits == Hits::Take;
-    image->picture = picture;
+    image->picture = std::move(picture);
     return image;
 }
 
-kestrel::Text* UiFactory::Text(GameObject* parent, const std::string& name, kestrel::Rect rect, const std::string& text,
+kestrel::Text* UiFactory::Text(GameObject* parent, std::string name, kestrel::Rect rect, std::string text,
                                float fontSize, kestrel::Color color)
 {
-    GameObject* o = Panel(parent, name, rect);
+    GameObject* o = Panel(parent, std::move(name), rect);
     auto* t = o->AddComponent<kestrel::Text>();
-    t->text = text;
+    t->text = std::move(text);
     t->fontSize = fontSize;
     t->color = color;
     return t;
 }
 
-kestrel::Button* UiFactory::Button(GameObject* parent, const std::string& name, kestrel::Rect rect, kestrel::Color color,
-                                   const std::string& actionName, std::function<void()> action, const std::string& label,
+kestrel::Button* UiFactory::Button(GameObject* parent, std::string name, kestrel::Rect rect, kestrel::Color color,
+                                   std::string actionName, std::function<void()> action, std::string label,
                                    float fontSize)
 {
-    kestrel::Image* background = Image(parent, name, rect, color, Hits::Take, "button");
+    std::string labelName = label.empty() ? std::string() : name + "Label";
+    kestrel::Image* background = Image(parent, std::move(name), rect, color, Hits::Take, "button");
     auto* button = background->gameObject()->AddComponent<kestrel::Button>();
     background->gameObject()->AddComponent<TovikButtonScale>();   // 95 % while held, and the click
-    button->onClick.Bind(actionName, std::move(action));
+    button->onClick.Bind(std::move(actionName), std::move(action));
     if (!label.empty())
-        Text(background->gameObject(), name + "Label", {0, 0, rect.width, rect.height}, label, fontSize);
+        Text(background->gameObject(), std::move(labelName), {0, 0, rect.width, rect.height}, std::move(label), fontSize);
     return button;
 }
 

@@ -16,18 +16,20 @@ class UiFactory {
 public:
     explicit UiFactory(kestrel::Engine& engine) : engine(engine) {}
 
-    kestrel::GameObject* Canvas(const std::string& name, int sortingOrder);
+    // Names and texts are taken by value and moved into the elements: a scene is built from
+    // literals and names made on the spot, which are then not copied again.
+    kestrel::GameObject* Canvas(std::string name, int sortingOrder);
     // A rectangle holding other elements; it draws nothing.
-    kestrel::GameObject* Panel(kestrel::GameObject* parent, const std::string& name, kestrel::Rect rect);
+    kestrel::GameObject* Panel(kestrel::GameObject* parent, std::string name, kestrel::Rect rect);
     // A filled rectangle (with a named picture, if any); with Hits::Take it is a blocker.
-    kestrel::Image* Image(kestrel::GameObject* parent, const std::string& name, kestrel::Rect rect, kestrel::Color color,
-                          Hits hits, const std::string& picture = "");
-    kestrel::Text* Text(kestrel::GameObject* parent, const std::string& name, kestrel::Rect rect, const std::string& text,
+    kestrel::Image* Image(kestrel::GameObject* parent, std::string name, kestrel::Rect rect, kestrel::Color color,
+                          Hits hits, std::string picture = "");
+    kestrel::Text* Text(kestrel::GameObject* parent, std::string name, kestrel::Rect rect, std::string text,
                         float fontSize, kestrel::Color color = {1, 1, 1, 1});
     // A button with its action bound by name, a background image and an optional label.
-    kestrel::Button* Button(kestrel::GameObject* parent, const std::string& name, kestrel::Rect rect, kestrel::Color color,
-                            const std::string& actionName, std::function<void()> action,
-                            const std::string& label = "", float fontSize = 56);
+    kestrel::Button* Button(kestrel::GameObject* parent, std::string name, kestrel::Rect rect, kestrel::Color color,
+                            std::string actionName, std::function<void()> action, std::string label = "",
+                            float fontSize = 56);
 
 private:
     kestrel::Engine& engine;
