@@ -145,32 +145,37 @@ void NavSystem::MeasurePairs()
         const float reachSq = m.agent->neighbourReachSq * 1.25f;
         m.within = 0;
         m.unordered = false;
+        bool anyNaN = false;   // in the whole row, the padding and the agent's own column included
         for (size_t w = 0; w < words; ++w) {
             const size_t first = w * 64, last = std::min(rowStride, first + 64);
-            uint64_t inReach = 0, nan = 0;
+            uint64_t inReach = 0;
 #if defined(__SSE2__)
             const __m128 xi = _mm_set1_ps(posX[i]), zi = _mm_set1_ps(posZ[i]), reach = _mm_set1_ps(reachSq);
+            __m128 nan = _mm_setzero_ps();
             for (size_t j = first; j < last; j += 4) {
                 const __m128 dx = _mm_sub_ps(_mm_loadu_ps(&posX[j]), xi);
                 const __m128 dz = _mm_sub_ps(_mm_loadu_ps(&posZ[j]), zi);
                 const __m128 d = _mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dz, dz));
                 _mm_storeu_ps(&row[j], d);
                 inReach |= uint64_t(_mm_movemask_ps(_mm_cmple_ps(d, reach))) << (j - first);
-                nan |= uint64_t(_mm_movemask_ps(_mm_cmpunord_ps(d, d))) << (j - first);
+                nan = _mm_or_ps(nan, _mm_cmpunord_ps(d, d));
             }
+            anyNaN |= _mm_movemask_ps(nan) != 0;
 #else
             for (size_t j = first; j < last; ++j) {
                 const float dx = posX[j] - posX[i], dz = posZ[j] - posZ[i];
                 const float d = dx * dx + dz * dz;
                 row[j] = d;
                 inReach |= uint64_t(d <= reachSq) << (j - first);
-                nan |= uint64_t(d != d) << (j - first);
+                anyNaN |= d != d;
             }
 #endif
             near[w] = inReach & yields[w];
             m.within += size_t(std::popcount(near[w]));
-            m.unordered |= (nan & yields[w]) != 0;
         }
+        if (anyNaN)   // rare: then look at the agents it yields to one by one
+            for (size_t j = 0; j < n; ++j)
+                m.unordered |= row[j] != row[j] && (yields[j / 64] >> (j % 64) & 1);
         row[i] = 0;
     }
 }
