@@ -12,6 +12,12 @@ void Collider::Awake()
         physics->Register(this);
 }
 
+Collider::~Collider()
+{
+    if (registration.physics)
+        registration.physics->Forget(registration.slot);
+}
+
 Vector3 Collider::WorldCenter() const { return transform().TransformPoint(center); }
 
 void Collider::Place(uint64_t version, Vector3 dimensions) const

@@ -9,6 +9,8 @@
 
 namespace kestrel {
 
+class Physics;
+
 class Collider : public Component {
 public:
     bool isTrigger = false;   // a trigger reports OnTriggerEnter instead of OnCollisionEnter
@@ -19,6 +21,7 @@ public:
     Bounds WorldBounds() const { return WorldShape().WorldBounds(); }
 
     void Awake() override;
+    ~Collider() override;
 
 protected:
     Vector3 WorldCenter() const;
@@ -44,6 +47,14 @@ private:
     // Bit for bit: a setting written with the same value keeps the shape, any other write renews it.
     static bool SameBits(Vector3 a, Vector3 b) { return std::memcmp(&a, &b, sizeof a) == 0; }
     uint64_t physicsId = 0;   // given at registration, never reused: contacts are keyed by it
+    struct Registration {     // with the system that keeps it; a copy is registered by its own wake-up
+        Registration() = default;
+        Registration(const Registration&) {}
+        Registration& operator=(const Registration&) { return *this; }
+        Physics* physics = nullptr;
+        uint32_t slot = 0;
+    };
+    Registration registration;
     struct KeptShape {
         KeptShape() = default;
         KeptShape(const KeptShape&) {}   // a copy stands on another transform: it computes its own

@@ -42,7 +42,33 @@ Physics::Physics(Engine& engine) : engine(engine)
 void Physics::Register(Collider* collider)
 {
     collider->physicsId = nextId++;
-    arriving.push_back({Ref<Collider>(collider), collider->gameObject(), collider->physicsId, nullptr, nullptr, {}});
+    uint32_t slot = uint32_t(alive.size());
+    if (freeSlots.empty()) {
+        alive.push_back(1);
+    } else {
+        slot = freeSlots.back();
+        freeSlots.pop_back();
+        alive[slot] = 1;
+    }
+    collider->registration.physics = this;
+    collider->registration.slot = slot;
+    arriving.push_back({collider, collider->gameObject(), collider->physicsId, slot, nullptr, {}});
+}
+
+Physics::~Physics()
+{
+    // The colliders that outlive the system must not tell it of their end.
+    auto release = [this](const std::vector<Member>& list) {
+        for (const Member& m : list)
+            if (Collider* c = Live(m))
+                c->registration.physics = nullptr;
+    };
+    for (const Lane& lane : lanes) {
+        release(lane.sorted);
+        release(lane.aside);
+    }
+    release(parked);
+    release(arriving);
 }
 
 void Physics::SetLayerCollision(int layerA, int layerB, bool collide)
@@ -89,7 +115,7 @@ bool Physics::Raycast(const Ray& ray, float maxDistance, int layerMask, RaycastH
             scratch.push_back(&m);
     std::sort(scratch.begin(), scratch.end(), [](const Member* a, const Member* b) { return a->id < b->id; });
     for (const Member* m : scratch) {
-        Collider* c = m->collider.Get();
+        Collider* c = Live(*m);
         if (!TakesPart(c) || !(mask & LayerBit(c->gameObject()->layer)))
             continue;
         float t;
@@ -111,7 +137,6 @@ bool Physics::Before(const Member& a, const Member& b)
 
 void Physics::Enter(Lane& lane, Member&& member, Collider* collider)
 {
-    member.live = collider;
     member.shape = &collider->PlacedShape();
     member.bounds = collider->PlacedBounds();
     lane.sorted.push_back(std::move(member));
@@ -119,9 +144,11 @@ void Physics::Enter(Lane& lane, Member&& member, Collider* collider)
 
 void Physics::Route(Member&& member)
 {
-    Collider* c = member.collider.Get();
-    if (!c)
+    Collider* c = Live(member);
+    if (!c) {
+        Leave(member);
         return;
+    }
     const int layer = member.owner->layer;
     if (!MeetsAnyLayer(layer)) {
         member.owner->layer.Watch();   // a new layer brings it back
@@ -141,8 +168,10 @@ void Physics::LookAtParked()
     size_t kept = 0;
     for (size_t k = 0; k < parked.size(); ++k) {
         Member& m = parked[k];
-        if (!m.collider)
+        if (!Live(m)) {
+            Leave(m);
             continue;
+        }
         if (MeetsAnyLayer(m.owner->layer)) {
             arriving.push_back(std::move(m));
             continue;
@@ -173,9 +202,11 @@ void Physics::FindContacts()
         size_t kept = 0;
         for (size_t k = 0; k < lane.aside.size(); ++k) {
             Member& m = lane.aside[k];
-            Collider* c = m.collider.Get();
-            if (!c)
+            Collider* c = Live(m);
+            if (!c) {
+                Leave(m);
                 continue;
+            }
             if (m.owner->layer != l || !meets)
                 arriving.push_back(std::move(m));
             else if (TakesPart(c))
@@ -188,9 +219,11 @@ void Physics::FindContacts()
         for (size_t k = 0; k < sorted.size(); ++k) {
             Member& m = sorted[k];
             if (k < stayed) {
-                Collider* c = m.collider.Get();
-                if (!c)
+                Collider* c = Live(m);
+                if (!c) {
+                    Leave(m);
                     continue;
+                }
                 if (m.owner->layer != l || !meets) {
                     arriving.push_back(std::move(m));
                     continue;
@@ -199,7 +232,6 @@ void Physics::FindContacts()
                     lane.aside.push_back(std::move(m));
                     continue;
                 }
-                m.live = c;
                 m.shape = &c->PlacedShape();
                 m.bounds = c->PlacedBounds();
             }
@@ -259,11 +291,11 @@ void Physics::FindContacts()
               p.min.x <= q.max.x && q.min.x <= p.max.x) ||
             !first.shape->Overlaps(*second.shape))
             return;
-        const bool trigger = first.live->isTrigger || second.live->isTrigger;
+        const bool trigger = first.collider->isTrigger || second.collider->isTrigger;
         if (first.id < second.id)
-            found.push_back({{first.id, second.id}, first.live, second.live, trigger});
+            found.push_back({{first.id, second.id}, first.collider, second.collider, trigger});
         else
-            found.push_back({{second.id, first.id}, second.live, first.live, trigger});
+            found.push_back({{second.id, first.id}, second.collider, first.collider, trigger});
     };
     found.clear();
     for (uint32_t ls = present; ls; ls &= ls - 1) {

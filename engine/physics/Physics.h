@@ -46,8 +46,11 @@ public:
     // Pairs touching as of the last step; for tests and debugging views.
     int ContactCount() const { return int(touching.size()); }
 
-    // Internal: called by Collider::Awake.
+    ~Physics() override;
+
+    // Internal: called by Collider::Awake and by the collider's destructor.
     void Register(Collider* collider);
+    void Forget(uint32_t slot) { alive[slot] = 0; }
 
 private:
     using PairKey = std::pair<uint64_t, uint64_t>;   // physics ids, lower first
@@ -80,13 +83,19 @@ private:
     // again until a watched object's layer is written, the matrix changes or the parked list has
     // grown; the others sit in the lane of their layer, in the sweep's order of the step before.
     struct Member {
-        Ref<Collider> collider;             // reads as none once destroyed
+        Collider* collider;                 // read only while its slot says it lives
         GameObject* owner;                  // never changes; alive while the collider is
         uint64_t id;                        // the collider's physics id: registration order
-        Collider* live;                     // this step's, while it takes part
+        uint32_t slot;                      // in alive
         const ColliderShape* shape;         // this step's, kept by the collider until it moves
         Bounds bounds;                      // this step's
     };
+    // A flag per registered collider that its destructor clears, so that a step reads its
+    // members' lives from one small array; a member's slot is given again once it has left.
+    std::vector<uint8_t> alive;
+    std::vector<uint32_t> freeSlots;
+    Collider* Live(const Member& m) const { return alive[m.slot] ? m.collider : nullptr; }
+    void Leave(const Member& m) { freeSlots.push_back(m.slot); }
     struct Lane {
         std::vector<Member> sorted;         // taking part: by left edge, registration order among equals
         std::vector<Member> aside;          // on this layer but taking no part (disabled, inactive)

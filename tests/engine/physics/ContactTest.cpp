@@ -343,6 +343,15 @@ TEST_F(ContactTest, ContactsFollowLayerActiveAndEnabledChangesOfRegisteredCollid
         {"matrix turns on a layer that met nothing", NONE, {{{}, {}}, {meet(NONE, true), in}, {meet(NONE, false), inOut}}},
         {"destroyed mid-contact", B,
          {{{}, in}, {[](Physics&, Collider& b) { b.gameObject()->engine().Destroy(b.gameObject()); }, in}, {{}, in}}},
+        {"an inactive copy made and destroyed", B,
+         {{{}, in},
+          {[](Physics&, Collider& b) {
+               Engine& engine = b.gameObject()->engine();
+               b.gameObject()->SetActive(false);
+               engine.DestroyImmediate(engine.Instantiate(b.gameObject()));
+           },
+           in},
+          {active(true), {"enter b", "enter b"}}}},
         {"destroyed while on a layer that meets nothing", NONE,
          {{{}, {}}, {[](Physics&, Collider& b) { b.gameObject()->engine().Destroy(b.gameObject()); }, {}}, {{}, {}}}},
     };
