@@ -63,9 +63,19 @@ CameraPose CameraBrain::CurrentPose() const
     return {transform().position(), transform().rotation(), CameraPose{}.fieldOfView};
 }
 
+Camera* CameraBrain::OwnCamera()
+{
+    Camera* camera = kept.camera.Get();
+    if (!camera || gameObject()->IsDoomed(camera)) {
+        camera = gameObject()->GetComponent<Camera>();
+        kept.camera = camera;
+    }
+    return camera;
+}
+
 void CameraBrain::Apply(const CameraPose& pose)
 {
-    if (Camera* camera = gameObject()->GetComponent<Camera>()) {
+    if (Camera* camera = OwnCamera()) {
         camera->ApplyPose(pose);
         return;
     }

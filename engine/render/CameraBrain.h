@@ -7,6 +7,7 @@
 
 namespace kestrel {
 
+class Camera;
 class Engine;
 
 class CameraBrain : public Behaviour<CameraBrain> {
@@ -26,6 +27,20 @@ public:
 private:
     CameraPose CurrentPose() const;
     void Apply(const CameraPose& pose);
+    // The Camera on this object, as GetComponent finds it: kept while it lives and is not being
+    // destroyed (a Camera added later comes after it), looked for again otherwise. A copy keeps none.
+    Camera* OwnCamera();
+    struct KeptCamera {
+        Ref<Camera> camera;
+        KeptCamera() = default;
+        KeptCamera(const KeptCamera&) {}
+        KeptCamera& operator=(const KeptCamera&)
+        {
+            camera = nullptr;
+            return *this;
+        }
+    };
+    KeptCamera kept;
 
     Ref<VirtualCamera> live;     // none before the first live shot
     int liveSceneLoads = -1;     // scene loads completed when the live shot was taken; -1 before any

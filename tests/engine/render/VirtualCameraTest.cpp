@@ -63,6 +63,23 @@ TEST_F(VirtualCameraTest, FirstLiveShotOfTheSceneIsACut)
     EXPECT_FLOAT_EQ(camera->fieldOfView, 40);
 }
 
+TEST_F(VirtualCameraTest, TheBrainDrivesTheCameraItsObjectHasNow)
+{
+    Shot("board", {0, 10, -10}, Quaternion::Euler(45, 0, 0), 40);
+    StepFrames(1);
+    // A copy's brain drives the copy's camera.
+    Camera* copied = engine.Instantiate(camera->gameObject())->GetComponent<Camera>();
+    copied->fieldOfView = 70;
+    StepFrames(1);
+    EXPECT_FLOAT_EQ(copied->fieldOfView, 40);
+    // One being destroyed is passed over at once, for one added after it.
+    engine.Destroy(camera);
+    Camera* second = camera->gameObject()->AddComponent<Camera>();
+    second->fieldOfView = 90;
+    StepFrames(1);
+    EXPECT_FLOAT_EQ(second->fieldOfView, 40);
+}
+
 TEST_F(VirtualCameraTest, SwitchBlendsPositionRotationAndFieldOfViewWithEaseInOut)
 {
     Vector3 from{0, 10, -10}, to{8, 2, 6};
