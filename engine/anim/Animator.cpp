@@ -69,7 +69,12 @@ double Animator::TimeAfter(const OwedFrames& owed) const
     const double end = clip.loop ? std::numeric_limits<double>::infinity() : double(clip.length);
     const double factor = double(std::max(0.0f, speed));
     double t = stateTime;
-    for (size_t i = 0; i < owed.runs.size(); ++i) {
+    // The runs wholly before `from` add nothing, nor those from `end` on: the first to look at is
+    // the one holding `from`, found by halving (a controller set aside lately owes only the last).
+    const auto holding = std::upper_bound(owed.runs.begin(), owed.runs.end(), owed.from,
+                                          [](uint64_t frame, const DeltaRun& run) { return frame < run.first; });
+    for (size_t i = holding == owed.runs.begin() ? 0 : size_t(holding - owed.runs.begin()) - 1;
+         i < owed.runs.size() && owed.runs[i].first < owed.end; ++i) {
         const uint64_t from = std::max(owed.runs[i].first, owed.from);
         const uint64_t to = i + 1 < owed.runs.size() ? std::min(owed.runs[i + 1].first, owed.end) : owed.end;
         if (from < to)
