@@ -58,9 +58,15 @@ std::optional<PlayerPos> ReadWritten(std::string_view piece)
 std::string PlayerPos::ToJson(const std::vector<PlayerPos>& playerPos)
 {
     std::string out;
+    out.reserve(playerPos.size() * 40);   // a record is about 35 characters
     for (const PlayerPos& p : playerPos) {
-        out += "{\"playerId\":" + std::to_string(p.playerId) + ",\"row\":" + std::to_string(p.row) +
-               ",\"col\":" + std::to_string(p.col) + "}|";
+        out += "{\"playerId\":";
+        out += std::to_string(p.playerId);
+        out += ",\"row\":";
+        out += std::to_string(p.row);
+        out += ",\"col\":";
+        out += std::to_string(p.col);
+        out += "}|";
     }
     return out;
 }
