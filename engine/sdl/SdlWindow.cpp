@@ -2,6 +2,10 @@
 
 #include <SDL.h>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -74,6 +78,13 @@ std::unique_ptr<SdlWindow> SdlWindow::Open(SdlFonts& fonts, const Options& optio
     // second; the picture does not depend on the count. A count set by the user stands.
     const std::string rasterisers = std::to_string(std::clamp(int(std::thread::hardware_concurrency()), 1, 6));
     setenv("LP_NUM_THREADS", rasterisers.c_str(), 0);
+#if defined(__GLIBC__)
+    // The GL driver frees and takes again a few megabytes every frame. By default the C library
+    // gives the free top of the heap back to the system each time, and every page taken again is
+    // faulted in (zeroed) on the main thread: up to a thousand faults a frame, more than half of
+    // its CPU time. The heap keeps up to 16 MiB free at its top instead.
+    mallopt(M_TRIM_THRESHOLD, 16 << 20);
+#endif
     w->renderer = SDL_CreateRenderer(w->window, -1, SDL_RENDERER_ACCELERATED);
     if (!w->renderer)
         w->renderer = SDL_CreateRenderer(w->window, -1, SDL_RENDERER_SOFTWARE);
