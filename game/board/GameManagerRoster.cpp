@@ -134,6 +134,7 @@ Player* GameManager::AddPlayer(int playerId, int gridIndex, Side side)
     auto* unit = copy->GetComponent<Player>();
     unit->SetIsEnemy(isEnemy);
     Roster(side).emplace_back(unit);
+    standing.Changed();
     if (Grid* g = board->GridAt(gridIndex, side))
         g->player = unit;
     return unit;
@@ -145,6 +146,7 @@ void GameManager::RemovePlayer(Player* player, Side side)
     for (auto it = roster.begin(); it != roster.end(); ++it)
         if (it->Get() == player) {
             roster.erase(it);
+            standing.Changed();
             break;
         }
     if (player)

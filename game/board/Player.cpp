@@ -43,6 +43,8 @@ void Player::Start()
     _adjustedHealth = RoundToInt32(factor * float(health));
     SetCurrentHealth(_adjustedHealth);
     state = State::ALIVE;
+    if (GameManager* gm = GameManager::Instance())
+        gm->standing.Changed();
     animator = gameObject()->GetComponent<kestrel::Animator>();
     Play("idle");
     SetCollider(false);
@@ -92,9 +94,61 @@ float Player::ContactDistance(const Player& target) const
     return own * transform().lossyScale().x + theirs * target.transform().lossyScale().x;
 }
 
+namespace {
+
+// The nearest of the opponents offered in roster order. The distance is compared as the root of the
+// square, and the root only for a square that is smaller: a smaller square can still round to the
+// same root, which is a tie, and the first in roster order wins a tie.
+class NearestOpponent {
+public:
+    explicit NearestOpponent(Vector3 from) : from(from) {}
+    void Offer(Player* p, Vector3 at)
+    {
+        const float sq = (from - at).SqrMagnitude();
+        if (nearest && !(sq < nearestSq))
+            return;
+        const float d = std::sqrt(sq);
+        if (!nearest || d < nearestDistance) {
+            nearest = p;
+            nearestDistance = d;
+            nearestSq = sq;
+        }
+    }
+    // Switch only to a clearly nearer opponent, so targets do not flicker.
+    Player* Choice(Player* current) const
+    {
+        if (!current || !current->Standing())
+            return nearest;
+        const float currentDistance = Vector3::Distance(from, current->transform().position());
+        if (nearest && nearestDistance < currentDistance / 1.1f)
+            return nearest;
+        return current;
+    }
+
+private:
+    Vector3 from;
+    Player* nearest = nullptr;
+    float nearestDistance = 0, nearestSq = 0;
+};
+
+// Outside the routine, whose frame would otherwise hold the scan's running values.
+Player* NearestAmong(const std::vector<StandingUnits::Entry>& opponents, Vector3 from, Player* current)
+{
+    NearestOpponent scan(from);
+    for (const StandingUnits::Entry& e : opponents)
+        scan.Offer(e.unit, e.position);
+    return scan.Choice(current);
+}
+
+}  // namespace
+
 kestrel::Routine Player::AttackEnumerator()
 {
-    for (;;) {
+    // The first look comes as the battle starts, while the other units are still being sent in:
+    // it reads the opponents one by one. The later ones come in the routine step, where the
+    // opponents' table of the frame serves every unit of this side.
+    bool inRoutineStep = false;
+    for (;; inRoutineStep = true) {
         GameManager* gm = GameManager::Instance();
         if (!gm || gm->state != GameManager::State::Playing)
             co_return;
@@ -104,7 +158,15 @@ kestrel::Routine Player::AttackEnumerator()
             co_await kestrel::WaitForFrame();
             continue;
         }
-        currentTarget = GetNearTarget(currentTarget.Get());
+        const Vector3 here = transform().position();
+        if (inRoutineStep) {
+            const Side opponents = isEnemy ? Side::Friend : Side::Enemy;
+            const auto& standing = gm->standing.Of(opponents, gm->Roster(opponents), engine().time().frameCount);
+            if (Player* choice = NearestAmong(standing, here, currentTarget.Get()); !choice || choice != currentTarget.Get())
+                currentTarget = choice;
+        } else {
+            currentTarget = GetNearTarget(currentTarget.Get());
+        }
         Player* target = currentTarget.Get();
         if (!target) {
             kestrel::Animator* a = animator.Get();
@@ -120,8 +182,9 @@ kestrel::Routine Player::AttackEnumerator()
         const float stopping = ShootTemplate ? shootRange : contact;
         if (agent)
             agent->stoppingDistance = stopping;
-        transform().LookAt({targetPos.x, transform().position().y, targetPos.z});
-        const float d = Vector3::Distance(transform().position(), targetPos) / 1.1f;
+        // Turning leaves the unit where it stands: its position is still the one read above.
+        transform().LookAt({targetPos.x, here.y, targetPos.z});
+        const float d = Vector3::Distance(here, targetPos) / 1.1f;
         if (stopping < d)
             Play("run");
         else if (ShootTemplate && d > contact)
@@ -137,33 +200,11 @@ Player* Player::GetNearTarget(Player* current) const
     GameManager* gm = GameManager::Instance();
     if (!gm)
         return nullptr;
-    const auto& opponents = isEnemy ? gm->friends : gm->enemies;
-    const Vector3 at = transform().position();
-    Player* nearest = nullptr;
-    float nearestDistance = 0, nearestSq = 0;
-    for (const auto& ref : opponents) {
-        Player* p = ref.Get();
-        if (!p || p->state == State::DEAD)
-            continue;
-        // The distance is compared as the root of the square, and the root only for a square that
-        // is smaller: a smaller square can still round to the same root, which is a tie.
-        const float sq = (at - p->transform().position()).SqrMagnitude();
-        if (nearest && !(sq < nearestSq))
-            continue;
-        const float d = std::sqrt(sq);
-        if (!nearest || d < nearestDistance) {   // the first in roster order wins a tie
-            nearest = p;
-            nearestDistance = d;
-            nearestSq = sq;
-        }
-    }
-    if (!current || current->state == State::DEAD)
-        return nearest;
-    // Switch only to a clearly nearer opponent, so targets do not flicker.
-    const float currentDistance = Vector3::Distance(at, current->transform().position());
-    if (nearest && nearestDistance < currentDistance / 1.1f)
-        return nearest;
-    return current;
+    NearestOpponent scan(transform().position());
+    for (const auto& ref : isEnemy ? gm->friends : gm->enemies)
+        if (Player* p = ref.Get(); p && p->Standing())
+            scan.Offer(p, p->transform().position());
+    return scan.Choice(current);
 }
 
 void Player::OnAttack(int amount)
@@ -183,6 +224,8 @@ void Player::OnAttack(int amount)
 void Player::Die()
 {
     state = State::DEAD;
+    if (GameManager* gm = GameManager::Instance())
+        gm->standing.Changed();
     Play("die");
     SetCollider(false);
     if (kestrel::NavMeshAgent* agent = navMeshAgent.Get()) {

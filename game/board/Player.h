@@ -46,6 +46,7 @@ public:
     bool GetIsEnemy() const { return isEnemy; }
     Side side() const { return isEnemy ? Side::Enemy : Side::Friend; }
     State getState() const { return state; }
+    bool Standing() const { return state != State::DEAD; }   // a target for the other side
     int CurrentHealth() const { return currentHealth; }
     // Every change of the health goes through here, so the bar is brought up to date in the next
     // update step.
@@ -59,6 +60,8 @@ public:
     // Enters the battle. Called for every friend, then every enemy, when both sides are ready.
     void StartGame();
     kestrel::Routine AttackEnumerator();
+    // The opponent to go for: the nearest standing one, unless the current target still stands and
+    // the nearest is not clearly nearer. Reads every opponent as it is now.
     Player* GetNearTarget(Player* current) const;
     void OnAttack(int amount);
     void Die();

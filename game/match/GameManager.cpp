@@ -54,6 +54,7 @@ void GameManager::Start()
     SetState(State::StartWait);
     friends.clear();
     enemies.clear();
+    standing.Changed();
     SetupBoard();
     levelEarnCoins = 0;
     levelEarnCoinsEnemy = 0;

@@ -11,6 +11,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
 #include "game/board/Side.h"
+#include "game/board/StandingUnits.h"
 #include "game/match/PlayerPos.h"
 
 namespace kestrel {
@@ -41,6 +42,7 @@ public:
     // Rosters and board.
     std::vector<kestrel::Ref<Player>> friends;             // the player's units on the board, in placing order
     std::vector<kestrel::Ref<Player>> enemies;             // the opponent's units, in placing order
+    StandingUnits standing;                                // both rosters' standing units, for the targeting
     std::vector<kestrel::Ref<Player>> playerTemplates;     // an inactive unit per catalogue id (from the balance)
     kestrel::Ref<kestrel::GameObject> levelHolder;         // parent of every unit made this level (scene builder)
     std::vector<PlayerPos> PlayerPositions;                // the player's army as stored: id, row, column per unit

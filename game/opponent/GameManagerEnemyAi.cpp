@@ -104,6 +104,7 @@ kestrel::Routine GameManager::EnemyAiMovePlayerAnimation(kestrel::Ref<Player> pl
             break;
         const float t = std::clamp(speed * engine().time().deltaTime, 0.0f, 1.0f);
         unit->transform().SetPosition(kestrel::Vector3::Lerp(at, target, t));
+        standing.Changed();
         co_await kestrel::WaitForFrame();
     }
     if (callback)

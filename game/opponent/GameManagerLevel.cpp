@@ -167,6 +167,7 @@ void GameManager::GenerateEnemiesByFormula()
     float budget = balance ? balance->GetLevelEnemyHealth(CurrentLevel()) : 0.0f;
     const std::vector<kestrel::Ref<Player>> candidates = SortPlayerByHealthDesc();
     enemies.clear();
+    standing.Changed();
     const size_t capacity = size_t(board->Capacity());
     while (budget > 0 && !candidates.empty()) {
         bool created = false;

@@ -206,6 +206,52 @@ TEST_F(BoardTest, TargetChangesOnlyForAClearlyNearerOpponent)
     EXPECT_EQ(unit->GetNearTarget(nullptr), nullptr);
 }
 
+// In battle the units of a side look up their opponents in a table of the frame; what happens to the
+// opponents between frames must show in the next frame's choice.
+TEST_F(BoardTest, BattleTargetFollowsDeathsMovesAndNewcomersBetweenFrames)
+{
+    LoadEmptyBoard();
+    Player* unit = Spawn(201, 2);
+    Player* nearest = Spawn(201, 0, Side::Enemy);
+    Player* second = Spawn(201, 1, Side::Enemy);
+    Player* far = Spawn(201, 3, Side::Enemy);
+    StepFrames(1);
+    const auto hold = [](Player* p) {
+        p->SetCurrentHealth(1000000);
+        p->navMeshAgent->speed = 0;
+        p->navMeshAgent->acceleration = 0;
+    };
+    unit->transform().SetPosition({0, 0, 0});
+    nearest->transform().SetPosition({0, 0, 2});
+    second->transform().SetPosition({0, 0, 4});
+    far->transform().SetPosition({0, 0, 6});
+    manager().state = GameManager::State::Playing;
+    for (Player* p : {unit, nearest, second, far}) {
+        p->StartGame();
+        hold(p);
+    }
+    StepFrames(1);
+    EXPECT_EQ(unit->currentTarget.Get(), nearest);
+
+    nearest->OnAttack(10000000);
+    StepFrames(1);
+    EXPECT_EQ(unit->currentTarget.Get(), second);
+
+    far->transform().SetPosition({0, 0, 3});
+    StepFrames(1);
+    EXPECT_EQ(unit->currentTarget.Get(), far);
+
+    Player* newcomer = Spawn(201, 4, Side::Enemy);
+    newcomer->transform().SetPosition({0.5f, 0, 1});
+    StepFrames(1);
+    hold(newcomer);
+    EXPECT_EQ(unit->currentTarget.Get(), newcomer);
+
+    manager().RemovePlayer(newcomer, Side::Enemy);   // as a merge takes its units off the board
+    StepFrames(2);                                   // held until it is destroyed at the frame's end
+    EXPECT_EQ(unit->currentTarget.Get(), far);
+}
+
 TEST_F(BoardTest, WithNoOpponentLeftAUnitCelebratesOrIdles)
 {
     LoadEmptyBoard();
