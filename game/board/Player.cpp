@@ -1,5 +1,6 @@
 #include "game/board/Player.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/Engine.h"
@@ -102,9 +103,10 @@ namespace {
 class NearestOpponent {
 public:
     explicit NearestOpponent(Vector3 from) : from(from) {}
-    void Offer(Player* p, Vector3 at)
+    void Offer(Player* p, Vector3 at) { OfferSquare(p, (from - at).SqrMagnitude()); }
+    // With the square of its distance, worked out as Offer does.
+    void OfferSquare(Player* p, float sq)
     {
-        const float sq = (from - at).SqrMagnitude();
         if (nearest && !(sq < nearestSq))
             return;
         const float d = std::sqrt(sq);
@@ -114,6 +116,8 @@ public:
             nearestSq = sq;
         }
     }
+    // Once one is taken, only an opponent at a smaller square than this can be.
+    float Bound() const { return nearestSq; }
     // Switch only to a clearly nearer opponent, so targets do not flicker.
     Player* Choice(Player* current) const
     {
@@ -131,12 +135,32 @@ private:
     float nearestDistance = 0, nearestSq = 0;
 };
 
-// Outside the routine, whose frame would otherwise hold the scan's running values.
-Player* NearestAmong(const std::vector<StandingUnits::Entry>& opponents, Vector3 from, Player* current)
+// Outside the routine, whose frame would otherwise hold the scan's running values. The squares are
+// worked out a batch at a time first (the same arithmetic as Offer's, in a loop the compiler can
+// vectorise), then offered in roster order.
+Player* NearestAmong(const StandingUnits::Lineup& opponents, Vector3 from, Player* current)
 {
     NearestOpponent scan(from);
-    for (const StandingUnits::Entry& e : opponents)
-        scan.Offer(e.unit, e.position);
+    constexpr size_t BATCH = 32;
+    float sq[BATCH];
+    const size_t n = opponents.size();
+    for (size_t start = 0; start < n; start += BATCH) {
+        const size_t count = std::min(BATCH, n - start);
+        const float* xs = opponents.x.data() + start;
+        const float* ys = opponents.y.data() + start;
+        const float* zs = opponents.z.data() + start;
+        for (size_t k = 0; k < count; ++k) {
+            const float dx = from.x - xs[k], dy = from.y - ys[k], dz = from.z - zs[k];
+            sq[k] = dx * dx + dy * dy + dz * dz;
+        }
+        Player* const* units = opponents.units.data() + start;
+        size_t k = 0;
+        if (start == 0)
+            scan.OfferSquare(units[k++], sq[0]);   // the first is taken as it is
+        for (; k < count; ++k)
+            if (sq[k] < scan.Bound())   // the others only for a smaller square
+                scan.OfferSquare(units[k], sq[k]);
+    }
     return scan.Choice(current);
 }
 

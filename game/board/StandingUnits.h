@@ -20,20 +20,22 @@ class Player;
 
 class StandingUnits {
 public:
-    struct Entry {
-        kestrel::Vector3 position;
-        Player* unit;
+    // One side's standing units in roster order, unit i standing at (x[i], y[i], z[i]).
+    struct Lineup {
+        std::vector<float> x, y, z;
+        std::vector<Player*> units;
+        size_t size() const { return units.size(); }
     };
 
     // A roster gained or lost a unit, a unit died or came to life, or a routine moved a unit.
     void Changed() { ++version; }
 
     // The standing units of this roster (the side's), as of this frame.
-    const std::vector<Entry>& Of(Side side, const std::vector<kestrel::Ref<Player>>& roster, int frame);
+    const Lineup& Of(Side side, const std::vector<kestrel::Ref<Player>>& roster, int frame);
 
 private:
     struct Table {
-        std::vector<Entry> entries;
+        Lineup lineup;
         int frame = -1;
         uint64_t version = 0;
         const kestrel::Ref<Player>* rosterData = nullptr;
