@@ -39,8 +39,14 @@ void LookAtCamera::Look(kestrel::Transform& t, const kestrel::Transform& camTran
     if (turned && now.Same(last))
         return;
     const kestrel::Vector3 forward = kestrel::Vector3{now.own.x, now.eye.y, now.eye.z} - now.own;
-    if (forward.SqrMagnitude() > 1e-12f)
-        t.SetRotation(kestrel::Quaternion::LookRotation(forward));
+    if (forward.SqrMagnitude() > 1e-12f) {
+        if (!looked || std::memcmp(&forward, &lookedAlong, sizeof forward) != 0) {
+            look = kestrel::Quaternion::LookRotation(forward);
+            lookedAlong = forward;
+            looked = true;
+        }
+        t.SetRotation(look);
+    }
     last = now;
     last.set = t.localRotation();
     turned = true;

@@ -35,6 +35,12 @@ private:
     };
     Inputs last{};
     bool turned = false;
+    // The world rotation that faces the camera depends on the direction alone, not on the parent:
+    // kept with the direction it was worked out for, so a bar whose unit turns on the spot only
+    // takes it over into the new parent rotation.
+    kestrel::Vector3 lookedAlong{};
+    kestrel::Quaternion look{};
+    bool looked = false;
     // The pose versions of this object and of the camera after the last look: while both stand,
     // the inputs are what they were then, and the look is skipped without reading them. The
     // transforms are kept beside their versions, so a copy (Instantiate) or a new camera looks anew.
