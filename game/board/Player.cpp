@@ -164,13 +164,27 @@ Player* NearestAmong(const StandingUnits::Lineup& opponents, Vector3 from, Playe
     return scan.Choice(current);
 }
 
+// Every standing opponent of the roster, read as it is now.
+Player* NearestIn(const std::vector<kestrel::Ref<Player>>& roster, Vector3 from, Player* current)
+{
+    NearestOpponent scan(from);
+    for (const auto& ref : roster)
+        if (Player* p = ref.Get(); p && p->Standing())
+            scan.Offer(p, p->transform().position());
+    return scan.Choice(current);
+}
+
+// Below this many opponents, taking the table costs more than the looks it saves.
+constexpr size_t TABLE_FROM = 12;
+
 }  // namespace
 
 kestrel::Routine Player::AttackEnumerator()
 {
     // The first look comes as the battle starts, while the other units are still being sent in:
     // it reads the opponents one by one. The later ones come in the routine step, where the
-    // opponents' table of the frame serves every unit of this side.
+    // opponents' table of the frame serves every unit of this side (for an army of a few, reading
+    // them one by one is cheaper still).
     bool inRoutineStep = false;
     for (;; inRoutineStep = true) {
         GameManager* gm = GameManager::Instance();
@@ -183,14 +197,16 @@ kestrel::Routine Player::AttackEnumerator()
             continue;
         }
         const Vector3 here = transform().position();
-        if (inRoutineStep) {
-            const Side opponents = isEnemy ? Side::Friend : Side::Enemy;
-            const auto& standing = gm->standing.Of(opponents, gm->Roster(opponents), engine().time().frameCount);
-            if (Player* choice = NearestAmong(standing, here, currentTarget.Get()); !choice || choice != currentTarget.Get())
-                currentTarget = choice;
-        } else {
-            currentTarget = GetNearTarget(currentTarget.Get());
-        }
+        const Side opponents = isEnemy ? Side::Friend : Side::Enemy;
+        const auto& roster = gm->Roster(opponents);
+        Player* choice = nullptr;
+        if (inRoutineStep && roster.size() >= TABLE_FROM)
+            choice = NearestAmong(gm->standing.Of(opponents, roster, engine().time().frameCount), here,
+                                  currentTarget.Get());
+        else
+            choice = NearestIn(roster, here, currentTarget.Get());
+        if (!choice || choice != currentTarget.Get())
+            currentTarget = choice;
         Player* target = currentTarget.Get();
         if (!target) {
             kestrel::Animator* a = animator.Get();
@@ -224,11 +240,7 @@ Player* Player::GetNearTarget(Player* current) const
     GameManager* gm = GameManager::Instance();
     if (!gm)
         return nullptr;
-    NearestOpponent scan(transform().position());
-    for (const auto& ref : isEnemy ? gm->friends : gm->enemies)
-        if (Player* p = ref.Get(); p && p->Standing())
-            scan.Offer(p, p->transform().position());
-    return scan.Choice(current);
+    return NearestIn(isEnemy ? gm->friends : gm->enemies, transform().position(), current);
 }
 
 void Player::OnAttack(int amount)

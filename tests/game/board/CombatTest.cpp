@@ -215,7 +215,12 @@ TEST_F(BoardTest, BattleTargetFollowsDeathsMovesAndNewcomersBetweenFrames)
     Player* nearest = Spawn(201, 0, Side::Enemy);
     Player* second = Spawn(201, 1, Side::Enemy);
     Player* far = Spawn(201, 3, Side::Enemy);
+    std::vector<Player*> fallen;   // an army large enough for the table, most of it fallen
+    for (int cell = 5; cell < 14; ++cell)
+        fallen.push_back(Spawn(201, cell, Side::Enemy));
     StepFrames(1);
+    for (Player* p : fallen)
+        p->OnAttack(10000000);
     const auto hold = [](Player* p) {
         p->SetCurrentHealth(1000000);
         p->navMeshAgent->speed = 0;
