@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <string>
 
 #include "engine/sdl/SdlFonts.h"
 #include "engine/sdl/SdlPainter.h"
@@ -80,8 +81,10 @@ TEST_F(SoftwareFrameTest, AScreenshotIsAnRgbPictureOfTheFrameAndAFailedSaveSaysW
     p.FillRoundedRectGradient({100, 100, 880, 1700}, 80, {1, 0.8f, 0.1f, 1}, {0.1f, 0.2f, 0.9f, 1});
     p.FillCircle({540, 960}, 300, {0.3f, 1, 0.4f, 0.5f});
     frame->End();
-    const auto dir = std::filesystem::path(::testing::TempDir()) / "kestrel-screenshot";
-    std::filesystem::create_directories(dir);
+    // A folder of this run's own: other runs of the suite may be saving beside it.
+    std::string pattern = ::testing::TempDir() + "kestrel-screenshot-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    const std::filesystem::path dir = pattern;
     const auto file = dir / "frame.png";
     ASSERT_EQ(frame->SavePng(file), "");
     EXPECT_FALSE(std::filesystem::exists(dir / "frame.png.part"));
