@@ -174,7 +174,7 @@ GameObject* Engine::Instantiate(GameObject* original, GameObject* parent)
         GameObject* copy = CreateGameObject(NameLike(src->name), under);
         copy->layer = src->layer;
         copy->isActive = src->isActive;
-        GameObject::HierarchyChanged();
+        copy->activeEpoch = 0;   // nothing lies under the fresh copy yet: only its own answer may change
         copy->transform().SetLocalPosition(src->transform().localPosition());
         copy->transform().SetLocalRotation(src->transform().localRotation());
         copy->transform().SetLocalScale(src->transform().localScale());

@@ -115,10 +115,13 @@ void GameObject::SetActive(bool value)
 {
     if (value == isActive)
         return;
-    bool wasActive = activeInHierarchy();
+    const bool wasActive = activeInHierarchy();
     isActive = value;
+    const Transform* parent = xf.parent();
+    const bool nowActive = value && (!parent || parent->gameObject()->activeInHierarchy());
+    if (wasActive == nowActive)
+        return;   // under an inactive parent: no one's answer changes, every kept one holds
     HierarchyChanged();
-    bool nowActive = activeInHierarchy();
     if (wasActive && !nowActive) {
         Deactivated();
     } else if (!wasActive && nowActive) {

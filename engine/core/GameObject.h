@@ -122,8 +122,11 @@ public:
             return activeCached;
         return ComputeActiveInHierarchy();
     }
-    // Any change that can alter some object's active-in-hierarchy (an activation, a new parent)
-    // moves this on, which drops every object's cached answer.
+    // A change that alters some object's active-in-hierarchy (an activation, a new parent) moves
+    // this on, which drops every object's cached answer. Only the moved or (de)activated subtree
+    // can change, and only with its root: a change that leaves the root's answer as it was (a shot
+    // moved from an active holder to the root, an object made active under an inactive parent)
+    // moves nothing on, so every kept answer, and whatever was kept beside the epoch, holds.
     static void HierarchyChanged() { hierarchyEpoch.fetch_add(1, std::memory_order_relaxed); }
     static uint64_t HierarchyEpoch() { return hierarchyEpoch.load(std::memory_order_relaxed); }
 

@@ -21,11 +21,14 @@ void Transform::SetParent(Transform* newParent, bool keepWorld)
         siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
     }
     parentTransform = newParent;
-    GameObject::HierarchyChanged();
     if (newParent)
         newParent->childList.push_back(this);
-    if (!wasActive && gameObject()->activeInHierarchy())
-        gameObject()->engine().Activated();   // no hooks run, but a waiting Start may be due now
+    const bool nowActive = owner->activeSelf() && (!newParent || newParent->gameObject()->activeInHierarchy());
+    if (nowActive != wasActive) {
+        GameObject::HierarchyChanged();
+        if (nowActive)
+            owner->engine().Activated();   // no hooks run, but a waiting Start may be due now
+    }
     Moved();
     if (keepWorld) {
         SetPosition(worldPos);
