@@ -47,16 +47,34 @@ void Animator::SetSpeed(float value)
     speed = value;
 }
 
-bool Animator::Quiet() const
+double Animator::TimeBeforeEvent() const
 {
+    constexpr double NEVER = std::numeric_limits<double>::infinity();
     if (requested >= 0)
-        return false;
+        return 0;
     if (states.empty())
-        return true;
+        return NEVER;
     const AnimationClipDef& clip = states[current].clip;
-    if (clip.loop)
-        return clip.events.empty();
-    return clip.events.empty() || double(clip.events.back().time) <= stateTime;
+    const double t = stateTime;
+    if (!clip.loop) {
+        for (const ClipEvent& e : clip.events)   // sorted by time
+            if (double(e.time) > t)
+                return double(e.time) - t;
+        return NEVER;
+    }
+    if (clip.events.empty())
+        return NEVER;
+    // Advance looks at the loops from the one its time is in on, each event at k·length + time
+    // with Advance's arithmetic, which only grows with k: the nearest one after t lies within
+    // these three loops.
+    const double length = clip.length;
+    const auto first = static_cast<long long>(std::floor(t / length));
+    double next = NEVER;
+    for (long long k = first; k <= first + 2; ++k)
+        for (const ClipEvent& e : clip.events)
+            if (const double at = double(k) * length + e.time; at > t)
+                next = std::min(next, at);
+    return next < NEVER ? next - t : 0;   // a clip too short for its time to step: visited
 }
 
 double Animator::TimeAfter(const OwedFrames& owed) const

@@ -77,10 +77,11 @@ public:
 private:
     friend class AnimatorSystem;
     int IndexOf(std::string_view stateName) const;
-    // Nothing to fire and nothing asked for: no Play pending and no event ahead in the current
-    // state (a loop without events, a one-shot past its last one). Its advances then only move
-    // its time on, which the system may leave owed and pay later.
-    bool Quiet() const;
+    // How far its time may move on before an event of the current state could fire: 0 when a Play
+    // is pending, infinite when no event lies ahead (a loop without events, a one-shot past its
+    // last one). Until then its advances only move its time on, which the system may leave owed
+    // and pay later.
+    double TimeBeforeEvent() const;
     // The time after the owed advances of these frames, as Advance would have left it.
     double TimeAfter(const OwedFrames& owed) const;
     void Wake();   // called before anything that reads or changes its time: the owed time is paid
@@ -99,6 +100,7 @@ private:
     size_t quietIndex = 0;               // its place in the system's quiet list
     uint64_t owedFrom = 0;
     bool dormant = false;
+    uint64_t dueStamp = 0;               // its entry in the system's due queue; 0 when it waits for none
     uint64_t sequence = 0;               // registration order in the system
 };
 

@@ -1,6 +1,7 @@
 #include "engine/anim/AnimatorSystem.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace kestrel {
 namespace {
@@ -8,6 +9,12 @@ namespace {
 // The runs of deltas kept for the quiet controllers: once full, every one pays and the list starts
 // again. Steady frames make one run.
 constexpr size_t KEPT_RUNS = 1024;
+
+// A controller's time and the clock sum the same deltas (the time each one times its speed), each
+// with its own roundings, under 1e-16 of the sum a frame: a waiting controller is visited again from
+// a millionth of the sums before its event on, far more than the roundings of a billion frames.
+constexpr double DUE_MARGIN = 1e-6;
+constexpr double NEVER = std::numeric_limits<double>::infinity();
 
 }  // namespace
 
@@ -29,6 +36,7 @@ AnimatorSystem::~AnimatorSystem()
             if (!a->dormant)
                 a->stateTime = a->TimeAfter(Owed(*a));
             a->quietIn = nullptr;
+            a->dueStamp = 0;
         }
 }
 
@@ -39,6 +47,16 @@ void AnimatorSystem::Register(Animator* animator)
     animator->registered = true;
     animator->sequence = nextSequence++;
     busy.push_back({Ref<Animator>(animator), animator->sequence});
+}
+
+int AnimatorSystem::QuietCount() const
+{
+    return int(std::count_if(quiet.begin(), quiet.end(), [](const Ref<Animator>& a) { return a && a->dueStamp == 0; }));
+}
+
+int AnimatorSystem::WaitingCount() const
+{
+    return int(std::count_if(quiet.begin(), quiet.end(), [](const Ref<Animator>& a) { return a && a->dueStamp != 0; }));
 }
 
 OwedFrames AnimatorSystem::Owed(const Animator& animator) const
@@ -54,12 +72,42 @@ OwedFrames AnimatorSystem::Owed(const Animator& animator) const
     return {runs, from, end};
 }
 
-void AnimatorSystem::SetAside(Animator* animator, uint64_t from)
+void AnimatorSystem::SetAside(Animator* animator, uint64_t from, double ahead)
 {
     animator->quietIn = this;
     animator->quietIndex = quiet.size();
     animator->owedFrom = from;
+    animator->dueStamp = 0;
     quiet.emplace_back(animator);
+    const double factor = double(std::max(0.0f, animator->speed));
+    if (!(ahead < NEVER) || !(factor > 0))
+        return;   // nothing ahead, or its time stands still: only a change wakes it
+    // Its time moves on by factor × the clock's advance, give or take the roundings.
+    const double span = ahead / factor;
+    const double at = clock + span - DUE_MARGIN * (1 + clock + span + animator->stateTime / factor);
+    animator->dueStamp = ++nextStamp;
+    due.push_back({at, animator->dueStamp, Ref<Animator>(animator)});
+    std::push_heap(due.begin(), due.end(), [](const Due& a, const Due& b) { return a.at > b.at; });
+    if (due.size() > 64 + 2 * quiet.size()) {
+        // Controllers woken by other means leave their entries behind: drop those at once.
+        std::erase_if(due, [this](const Due& d) {
+            const Animator* a = d.animator.Get();
+            return !a || a->quietIn != this || a->dueStamp != d.stamp;
+        });
+        std::make_heap(due.begin(), due.end(), [](const Due& a, const Due& b) { return a.at > b.at; });
+    }
+}
+
+void AnimatorSystem::WakeDue()
+{
+    while (!due.empty() && due.front().at <= clock) {
+        std::pop_heap(due.begin(), due.end(), [](const Due& a, const Due& b) { return a.at > b.at; });
+        Ref<Animator> entry = std::move(due.back().animator);
+        const uint64_t stamp = due.back().stamp;
+        due.pop_back();
+        if (Animator* a = entry.Get(); a && a->quietIn == this && a->dueStamp == stamp)
+            Wake(a);
+    }
 }
 
 void AnimatorSystem::Wake(Animator* animator)
@@ -70,6 +118,7 @@ void AnimatorSystem::Wake(Animator* animator)
         animator->stateTime = animator->TimeAfter(Owed(*animator));
     animator->quietIn = nullptr;
     animator->dormant = false;
+    animator->dueStamp = 0;
     DropQuiet(animator->quietIndex);
     // Back among the visited ones at its registration place. Inside the advance loop, one whose
     // turn has passed waits for the next frame, and one whose turn is to come is advanced in it.
@@ -138,11 +187,14 @@ void AnimatorSystem::Animate()
         runs.push_back({dt, FrameEnd()});
     }
     const uint64_t frame = frameEnd++;
+    if (dt > 0)
+        clock += double(dt);   // only what moves a controller's time on
     advancing = true;
     cursor = 0;
     loopIndex = 0;
     if (hierarchyEpoch != GameObject::HierarchyEpoch())
         RecheckQuiet();
+    WakeDue();
     // Animators made by an event's receiver wait for the next frame.
     const uint64_t sequenceLimit = nextSequence;
     for (; loopIndex < busy.size(); ++loopIndex) {
@@ -155,7 +207,7 @@ void AnimatorSystem::Animate()
         if (!animator->isActiveAndEnabled()) {
             // Set aside until it is enabled or its object is active again.
             animator->dormant = true;
-            SetAside(animator, frame + 1);
+            SetAside(animator, frame + 1, NEVER);
             busy[loopIndex].animator = nullptr;
             continue;
         }
@@ -163,30 +215,33 @@ void AnimatorSystem::Animate()
         animator->Advance(dt, fired);
         // The receivers are called after the advance, so none runs inside the clip arithmetic. They
         // may destroy the object outright, so it is checked before each event; every receiver on the
-        // object gets the event, enabled or not, as a message would [ours]. Most advances fire
-        // nothing, and take no handle.
-        Ref<GameObject> owner(fired.empty() ? nullptr : animator->gameObject());
-        for (const std::string& functionName : fired) {
-            if (!owner)
-                break;
-            // As GetComponents lists them, into storage kept for the next event: a receiver cannot
-            // start an advance, so nothing else uses it meanwhile.
-            receivers.clear();
-            for (const auto& c : owner->Components())
-                if (auto* r = ComponentCast<AnimationEventReceiver>(c.get()); r && !owner->IsDoomed(c.get()))
-                    receivers.push_back(r);
-            for (AnimationEventReceiver* receiver : receivers) {
+        // object gets the event, enabled or not, as a message would [ours].
+        if (!fired.empty()) {
+            Ref<GameObject> owner(animator->gameObject());
+            for (const std::string& functionName : fired) {
                 if (!owner)
                     break;
-                receiver->OnAnimationEvent(functionName);
-                if (hierarchyEpoch != GameObject::HierarchyEpoch())
-                    RecheckQuiet();   // a receiver moved or (de)activated objects
+                // As GetComponents lists them, into storage kept for the next event: a receiver cannot
+                // start an advance, so nothing else uses it meanwhile.
+                receivers.clear();
+                for (const auto& c : owner->Components())
+                    if (auto* r = ComponentCast<AnimationEventReceiver>(c.get()); r && !owner->IsDoomed(c.get()))
+                        receivers.push_back(r);
+                for (AnimationEventReceiver* receiver : receivers) {
+                    if (!owner)
+                        break;
+                    receiver->OnAnimationEvent(functionName);
+                    if (hierarchyEpoch != GameObject::HierarchyEpoch())
+                        RecheckQuiet();   // a receiver moved or (de)activated objects
+                }
             }
         }
         // The receivers may have asked it for a state, or destroyed, disabled or deactivated it.
-        if (busy[loopIndex].animator.Get() == animator && animator->isActiveAndEnabled() && animator->Quiet()) {
-            SetAside(animator, frame + 1);
-            busy[loopIndex].animator = nullptr;
+        if (busy[loopIndex].animator.Get() == animator && animator->isActiveAndEnabled()) {
+            if (const double ahead = animator->TimeBeforeEvent(); ahead > 0) {
+                SetAside(animator, frame + 1, ahead);
+                busy[loopIndex].animator = nullptr;
+            }
         }
     }
     advancing = false;

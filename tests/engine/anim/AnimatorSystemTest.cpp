@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -171,6 +172,74 @@ TEST(AnimatorSystemTest, OnlyControllersWithSomethingToDoAreVisited)
     w.Run(1, 1.0 / 60);
     EXPECT_EQ(w.system->QuietCount(), 1);
     EXPECT_EQ(w.system->AnimatorCount(), 2);
+}
+
+
+// Records the events its object's controller fires, frame by frame.
+class EventLog : public Behaviour<EventLog>, public AnimationEventReceiver {
+public:
+    std::vector<std::string> heard;
+    void OnAnimationEvent(const std::string& name) override { heard.push_back(name); }
+};
+
+// Controllers waiting for an event ahead are visited again in time for it: every event fires in
+// the frame, and in the order, that a controller advanced every frame fires it, whatever the
+// speeds, the deltas and the clip lengths, with the game's Play of the current state every frame
+// between.
+TEST(AnimatorSystemTest, WaitingControllersFireEachEventInItsOwnFrame)
+{
+    struct Case {
+        const char* what;
+        AnimationClipDef clip;
+        float speed;
+    };
+    const std::vector<Case> cases{
+        {"a hit at mid-swing", {"attack", 0.9f, true, {{"Hit", 0.45f}}}, 1},
+        {"two events, one at the clip's end", {"shoot", 0.5f, true, {{"Aim", 0.1f}, {"Shoot", 0.5f}}}, 1},
+        {"slow", {"attack", 0.8f, true, {{"Hit", 0.3f}}}, 0.37f},
+        {"fast: several loops a frame", {"attack", 0.01f, true, {{"Hit", 0.004f}}}, 3},
+        {"an event at one frame's exact end", {"tick", 1.0f / 60, true, {{"Tick", 1.0f / 120}}}, 1},
+        {"a one-shot", {"die", 1.2f, false, {{"Fall", 0.2f}, {"Down", 1.1f}}}, 1},
+        {"stopped", {"attack", 0.5f, true, {{"Hit", 0.2f}}}, 0},
+    };
+    Engine engine;
+    AnimatorSystem& system = engine.AddSystem<AnimatorSystem>(engine);
+    std::vector<Animator*> animators;
+    std::vector<EventLog*> logs;
+    std::vector<std::unique_ptr<Animator>> twins;   // plain controllers, advanced by hand every frame
+    for (const Case& c : cases) {
+        const std::vector<AnimatorState> states{{"idle", {"idle", 1.0f, true, {}}}, {c.clip.name, c.clip}};
+        GameObject* o = engine.CreateGameObject(c.what);
+        animators.push_back(o->AddComponent<Animator>(states));
+        logs.push_back(o->AddComponent<EventLog>());
+        animators.back()->SetSpeed(c.speed);
+        animators.back()->Play(c.clip.name);
+        twins.push_back(std::make_unique<Animator>(states));
+        twins.back()->SetSpeed(c.speed);
+        twins.back()->Play(c.clip.name);
+    }
+    std::vector<std::string> fired;
+    int heardInAll = 0;
+    for (int frame = 0; frame < 3000; ++frame) {
+        if (frame == 2000)
+            engine.time().timeScale = 1.7f;
+        engine.Step(1.0 / 60 + (frame % 7 == 3 ? 0.0031 : 0.0) + (frame > 1000 && frame < 1500 ? 0.04 : 0.0));
+        for (size_t i = 0; i < cases.size(); ++i) {
+            SCOPED_TRACE(std::string(cases[i].what) + ", frame " + std::to_string(frame));
+            fired.clear();
+            twins[i]->Advance(engine.time().deltaTime, fired);
+            EXPECT_EQ(logs[i]->heard, fired);
+            heardInAll += int(fired.size());
+            logs[i]->heard.clear();
+            animators[i]->Play(cases[i].clip.name);   // as units do every frame: continues the state
+            twins[i]->Play(cases[i].clip.name);
+        }
+        if (frame == 1200)
+            EXPECT_GE(system.WaitingCount(), 4);   // between events most of them are not visited
+    }
+    for (size_t i = 0; i < cases.size(); ++i)
+        EXPECT_EQ(animators[i]->NormalizedTime(), twins[i]->NormalizedTime()) << cases[i].what;
+    EXPECT_GT(heardInAll, 1000);
 }
 
 }  // namespace
