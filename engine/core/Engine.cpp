@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cassert>
 #include <iterator>
+#include <limits>
 #include <mutex>
 #include <optional>
 #include <unordered_map>
@@ -271,6 +272,7 @@ void Engine::Destroy(GameObject* object, float delaySeconds)
         return;
     if (delaySeconds > 0) {
         delayedDestroys.emplace_back(Ref<GameObject>(object), clockTime.time + double(delaySeconds));
+        earliestDelayedDue = std::min(earliestDelayedDue, delayedDestroys.back().second);
         return;
     }
     if (object->destroyRequested)
@@ -706,12 +708,16 @@ void Engine::CompactComponentLists()
 
 void Engine::ProcessDestroys()
 {
-    if (!delayedDestroys.empty()) {
+    // Before the earliest due time none is due (an entry whose object is gone meanwhile waits
+    // until a look at the list drops it; destroying none does nothing).
+    if (!delayedDestroys.empty() && !(clockTime.time < earliestDelayedDue - TIME_EPSILON)) {
         // The due ones, in the order they were asked for; the rest keep their order.
         size_t kept = 0;
+        earliestDelayedDue = std::numeric_limits<double>::infinity();
         for (size_t i = 0; i < delayedDestroys.size(); ++i) {
             auto& d = delayedDestroys[i];
             if (d.first && clockTime.time < d.second - TIME_EPSILON) {
+                earliestDelayedDue = std::min(earliestDelayedDue, d.second);
                 if (kept != i)
                     delayedDestroys[kept] = std::move(d);
                 ++kept;

@@ -4,6 +4,7 @@
 // engine's context, not in the process, so tests can build one engine after another.
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <string>
@@ -307,6 +308,8 @@ private:
     Spare<Ref<Component>> spareAwakeRefs;
     std::vector<Ref<GameObject>> destroyQueue;
     std::vector<std::pair<Ref<GameObject>, double>> delayedDestroys;
+    // The earliest due time among them: before it, none is due, and the list is not looked at.
+    double earliestDelayedDue = std::numeric_limits<double>::infinity();
     std::vector<Ref<Component>> componentDestroyQueue;
     std::vector<Ref<GameObject>> deferredAwake;
     int awakeDeferDepth = 0;

@@ -130,6 +130,23 @@ INSTANTIATE_TEST_SUITE_P(Delays, CoreDelayedDestroyTest,
                                            DelayCase{"Paused", 0, 0.5f, -1}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(CoreDestroyTest, DelayedDestroysGoEachAtItsOwnTimeWhateverOrderTheyWereAskedIn)
+{
+    for (const char* name : {"late", "soon", "gone", "asked later"})
+        MakeProbe(name);
+    engine.Destroy(engine.Find("late"), 1.0f);
+    engine.Destroy(engine.Find("soon"), 0.5f);
+    engine.Destroy(engine.Find("gone"), 0.25f);
+    engine.Destroy(engine.Find("gone"));   // at once, before its delay ends
+    StepFrames(10);
+    engine.Destroy(engine.Find("asked later"), 0.5f);
+    StepFrames(60);
+    EXPECT_EQ(log.FirstFrame("gone", "OnDestroy"), 1);
+    EXPECT_EQ(log.FirstFrame("soon", "OnDestroy"), 30);
+    EXPECT_EQ(log.FirstFrame("asked later", "OnDestroy"), 40);
+    EXPECT_EQ(log.FirstFrame("late", "OnDestroy"), 60);
+}
+
 TEST_F(CoreDestroyTest, DestroyedComponentLeavesItsObjectAndItsHandleReadsNone)
 {
     GameObject* o = engine.CreateGameObject("host");
