@@ -234,8 +234,9 @@ TEST(AnimatorSystemTest, WaitingControllersFireEachEventInItsOwnFrame)
             animators[i]->Play(cases[i].clip.name);   // as units do every frame: continues the state
             twins[i]->Play(cases[i].clip.name);
         }
-        if (frame == 1200)
+        if (frame == 1200) {
             EXPECT_GE(system.WaitingCount(), 4);   // between events most of them are not visited
+        }
     }
     for (size_t i = 0; i < cases.size(); ++i)
         EXPECT_EQ(animators[i]->NormalizedTime(), twins[i]->NormalizedTime()) << cases[i].what;
