@@ -234,23 +234,30 @@ void SdlPainter::DrawPendingPictures()
 {
     if (pending.empty() && !atlasClear)
         return;
+    DrawIntoTarget(atlas, atlasClear, false, pending);   // the atlas's own pixels: no screen clip
+    atlasClear = false;
+    pending.clear();
+}
+
+void SdlPainter::DrawIntoTarget(SDL_Texture* target, bool clear, bool screenClip, const std::vector<Vertex>& vertices)
+{
     SDL_Rect clip{0, 0, 0, 0};
     const bool clipped = SDL_RenderIsClipEnabled(renderer);
     if (clipped)
         SDL_RenderGetClipRect(renderer, &clip);
-    SDL_SetRenderTarget(renderer, atlas);
+    SDL_SetRenderTarget(renderer, target);
     SDL_RenderSetClipRect(renderer, nullptr);
-    if (atlasClear) {
+    if (clear) {
         SDL_SetRenderDrawColor(renderer, 0, 0, 0, 0);
         SDL_RenderClear(renderer);
-        atlasClear = false;
     }
-    if (!pending.empty())
-        SDL_RenderGeometry(renderer, nullptr, reinterpret_cast<const SDL_Vertex*>(pending.data()), int(pending.size()),
+    if (screenClip)
+        SDL_RenderSetClipRect(renderer, clipped ? &clip : nullptr);
+    if (!vertices.empty())
+        SDL_RenderGeometry(renderer, nullptr, reinterpret_cast<const SDL_Vertex*>(vertices.data()), int(vertices.size()),
                            nullptr, 0);
     SDL_SetRenderTarget(renderer, nullptr);
     SDL_RenderSetClipRect(renderer, clipped ? &clip : nullptr);
-    pending.clear();
 }
 
 bool SdlPainter::ShowPicture(uint64_t key, const PicturePlace& place)
@@ -356,20 +363,7 @@ void SdlPainter::EndLayer()
             layerWidth = width;
             layerHeight = height;
         }
-        SDL_Rect clip{0, 0, 0, 0};
-        const bool clipped = SDL_RenderIsClipEnabled(renderer);
-        if (clipped)
-            SDL_RenderGetClipRect(renderer, &clip);
-        SDL_SetRenderTarget(renderer, layerPicture);
-        SDL_RenderSetClipRect(renderer, nullptr);
-        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 0);
-        SDL_RenderClear(renderer);
-        SDL_RenderSetClipRect(renderer, clipped ? &clip : nullptr);
-        if (!batch.empty())
-            SDL_RenderGeometry(renderer, nullptr, reinterpret_cast<const SDL_Vertex*>(batch.data()), int(batch.size()),
-                               nullptr, 0);
-        SDL_SetRenderTarget(renderer, nullptr);
-        SDL_RenderSetClipRect(renderer, clipped ? &clip : nullptr);
+        DrawIntoTarget(layerPicture, true, true, batch);   // the screen's size: clipped as the screen is
         layerShapes.swap(batch);
         ++layerRedraws;
     }

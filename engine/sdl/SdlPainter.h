@@ -79,6 +79,9 @@ private:
     };
     bool Place(int width, int height, int& x, int& y);
     void DrawPendingPictures();
+    // Draws the vertices into a target texture, cleared first if asked, within the screen's clip or
+    // with none; the screen is the target again afterwards, with its clip.
+    void DrawIntoTarget(SDL_Texture* target, bool clear, bool screenClip, const std::vector<Vertex>& vertices);
     void AppendRun(bool textured);
     TextLine* Line(std::string_view text, int pixelSize, bool bold, int outline, bool scaled);
     void DropTexts();
