@@ -42,18 +42,11 @@ struct Float4 {
 struct Mask4 {
     bool v[4];
 };
-template <class Lane>
-inline Float4 EachLane4(Lane lane)
+// Four lanes, each worked out by lane(k): a Float4 unless a Mask4 is asked for.
+template <class Four = Float4, class Lane>
+inline Four EachLane4(Lane lane)
 {
-    Float4 r;
-    for (int k = 0; k < 4; ++k)
-        r.v[k] = lane(k);
-    return r;
-}
-template <class Lane>
-inline Mask4 EachMaskLane4(Lane lane)
-{
-    Mask4 r;
+    Four r;
     for (int k = 0; k < 4; ++k)
         r.v[k] = lane(k);
     return r;
@@ -71,9 +64,9 @@ inline Float4 operator*(Float4 a, Float4 b) { return EachLane4([&](int k) { retu
 inline Float4 operator/(Float4 a, Float4 b) { return EachLane4([&](int k) { return a.v[k] / b.v[k]; }); }
 inline Float4 operator-(Float4 a) { return EachLane4([&](int k) { return -a.v[k]; }); }
 inline Float4 Sqrt4(Float4 a) { return EachLane4([&](int k) { return std::sqrt(a.v[k]); }); }
-inline Mask4 operator<(Float4 a, Float4 b) { return EachMaskLane4([&](int k) { return a.v[k] < b.v[k]; }); }
-inline Mask4 operator>(Float4 a, Float4 b) { return EachMaskLane4([&](int k) { return a.v[k] > b.v[k]; }); }
-inline Mask4 operator&(Mask4 a, Mask4 b) { return EachMaskLane4([&](int k) { return a.v[k] && b.v[k]; }); }
+inline Mask4 operator<(Float4 a, Float4 b) { return EachLane4<Mask4>([&](int k) { return a.v[k] < b.v[k]; }); }
+inline Mask4 operator>(Float4 a, Float4 b) { return EachLane4<Mask4>([&](int k) { return a.v[k] > b.v[k]; }); }
+inline Mask4 operator&(Mask4 a, Mask4 b) { return EachLane4<Mask4>([&](int k) { return a.v[k] && b.v[k]; }); }
 inline Float4 Select4(Mask4 m, Float4 yes, Float4 no) { return EachLane4([&](int k) { return m.v[k] ? yes.v[k] : no.v[k]; }); }
 inline unsigned Bits4(Mask4 m)
 {
