@@ -186,19 +186,34 @@ TEST(SdlPainterTextTest, AnAnimatedSizeRendersAFewStepsAndDrawsEachSizeWhereItsO
     SDL_FreeSurface(surface);
 }
 
-TEST(SdlWindowTest, MouseAndFirstTouchReachThePointerInReferencePixels)
+// A window of the asked size on the display there is; without a display the test is skipped.
+class SdlWindowTest : public ::testing::Test {
+protected:
+    // Leaves window empty when the test is skipped or has failed.
+    void OpenWindow(int width, int height)
+    {
+        if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
+            GTEST_SKIP() << "no display (run under xvfb-run -a)";
+        std::string error;
+        fonts = SdlFonts::Open(error);
+        ASSERT_TRUE(fonts) << error;
+        SdlWindow::Options options;
+        options.width = width;
+        options.height = height;
+        window = SdlWindow::Open(*fonts, options, error);
+        if (!window)
+            GTEST_SKIP() << error;
+    }
+
+    std::unique_ptr<SdlFonts> fonts;
+    std::unique_ptr<SdlWindow> window;
+};
+
+TEST_F(SdlWindowTest, MouseAndFirstTouchReachThePointerInReferencePixels)
 {
-    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
-        GTEST_SKIP() << "no display (run under xvfb-run -a)";
-    std::string error;
-    auto fonts = SdlFonts::Open(error);
-    ASSERT_TRUE(fonts) << error;
-    SdlWindow::Options options;
-    options.width = 600;    // wider than 9:16: bars left and right
-    options.height = 960;
-    auto window = SdlWindow::Open(*fonts, options, error);
+    OpenWindow(600, 960);   // wider than 9:16: bars left and right
     if (!window)
-        GTEST_SKIP() << error;
+        return;
     Input input;
     window->PumpEvents(input);
     while (input.HasPending())
@@ -247,19 +262,11 @@ TEST(SdlWindowTest, MouseAndFirstTouchReachThePointerInReferencePixels)
     EXPECT_NEAR(window->ToReference(300, 480).x, 540, 1.0f);
 }
 
-TEST(SdlWindowTest, AKeptLayerLooksAsItsShapesDrawnInPlaceAndIsRedrawnOnlyWhenTheyChange)
+TEST_F(SdlWindowTest, AKeptLayerLooksAsItsShapesDrawnInPlaceAndIsRedrawnOnlyWhenTheyChange)
 {
-    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
-        GTEST_SKIP() << "no display (run under xvfb-run -a)";
-    std::string error;
-    auto fonts = SdlFonts::Open(error);
-    ASSERT_TRUE(fonts) << error;
-    SdlWindow::Options options;
-    options.width = 300;
-    options.height = 480;
-    auto window = SdlWindow::Open(*fonts, options, error);
+    OpenWindow(300, 480);
     if (!window)
-        GTEST_SKIP() << error;
+        return;
     auto& painter = dynamic_cast<SdlPainter&>(window->BeginFrame());
     // Soft edges and see-through shapes over a gradient, in the layer and over it.
     auto frame = [&](float circleX) {
@@ -301,19 +308,11 @@ TEST(SdlWindowTest, AKeptLayerLooksAsItsShapesDrawnInPlaceAndIsRedrawnOnlyWhenTh
     EXPECT_GT(largestDifference(moved, kept), 50);
 }
 
-TEST(SdlWindowTest, AKeptPictureLooksAsItsShapesDrawnInPlaceWhereverItIsShown)
+TEST_F(SdlWindowTest, AKeptPictureLooksAsItsShapesDrawnInPlaceWhereverItIsShown)
 {
-    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
-        GTEST_SKIP() << "no display (run under xvfb-run -a)";
-    std::string error;
-    auto fonts = SdlFonts::Open(error);
-    ASSERT_TRUE(fonts) << error;
-    SdlWindow::Options options;
-    options.width = 270;   // a quarter of the reference screen: reference points on whole pixels
-    options.height = 480;
-    auto window = SdlWindow::Open(*fonts, options, error);
+    OpenWindow(270, 480);   // a quarter of the reference screen: reference points on whole pixels
     if (!window)
-        GTEST_SKIP() << error;
+        return;
     auto& painter = dynamic_cast<SdlPainter&>(window->BeginFrame());
     if (!painter.KeepsPictures())
         GTEST_SKIP() << "this renderer (" << window->RendererName() << ") keeps no pictures";
