@@ -8,10 +8,11 @@ namespace kestrel {
 struct Bounds {
     Vector3 min;
     Vector3 max;
+    // Depth first: the game's two armies stand apart along it, so most pairs fail there.
     bool Overlaps(const Bounds& o) const
     {
-        return min.x <= o.max.x && o.min.x <= max.x && min.y <= o.max.y && o.min.y <= max.y &&
-               min.z <= o.max.z && o.min.z <= max.z;
+        return min.z <= o.max.z && o.min.z <= max.z && min.y <= o.max.y && o.min.y <= max.y &&
+               min.x <= o.max.x && o.min.x <= max.x;
     }
 };
 

@@ -135,10 +135,16 @@ bool Physics::Before(const Member& a, const Member& b)
     return a.bounds.min.x < b.bounds.min.x || (!(b.bounds.min.x < a.bounds.min.x) && a.id < b.id);
 }
 
-void Physics::Enter(Lane& lane, Member&& member, Collider* collider)
+// A member's shape and bounds as its collider stands now.
+void Physics::Place(Member& member, Collider* collider)
 {
     member.shape = &collider->PlacedShape();
     member.bounds = collider->PlacedBounds();
+}
+
+void Physics::Enter(Lane& lane, Member&& member, Collider* collider)
+{
+    Place(member, collider);
     lane.sorted.push_back(std::move(member));
 }
 
@@ -232,8 +238,7 @@ void Physics::FindContacts()
                     lane.aside.push_back(std::move(m));
                     continue;
                 }
-                m.shape = &c->PlacedShape();
-                m.bounds = c->PlacedBounds();
+                Place(m, c);
             }
             if (kept != k)
                 sorted[kept] = std::move(m);
@@ -284,12 +289,7 @@ void Physics::FindContacts()
         // Colliders of one object never touch each other [ours].
         if (first.owner == second.owner)
             return;
-        // The bounds as Bounds::Overlaps tests them, depth first: the armies stand apart along it.
-        const Bounds& p = first.bounds;
-        const Bounds& q = second.bounds;
-        if (!(p.min.z <= q.max.z && q.min.z <= p.max.z && p.min.y <= q.max.y && q.min.y <= p.max.y &&
-              p.min.x <= q.max.x && q.min.x <= p.max.x) ||
-            !first.shape->Overlaps(*second.shape))
+        if (!first.bounds.Overlaps(second.bounds) || !first.shape->Overlaps(*second.shape))
             return;
         const bool trigger = first.collider->isTrigger || second.collider->isTrigger;
         if (first.id < second.id)

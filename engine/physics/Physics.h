@@ -102,6 +102,7 @@ private:
     };
     static bool Before(const Member& a, const Member& b);
     // Places a member that takes part this step into its layer's lane.
+    static void Place(Member& member, Collider* collider);
     void Enter(Lane& lane, Member&& member, Collider* collider);
     void Route(Member&& member);            // into its layer's lane or parked
     void LookAtParked();
